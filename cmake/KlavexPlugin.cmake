@@ -1,0 +1,88 @@
+# The instrument: shared code plus the Standalone, VST3 and LV2 wrappers.
+
+juce_add_plugin(Klavex
+    COMPANY_NAME "Orvanta"
+    PRODUCT_NAME "Klavex"
+    DESCRIPTION "Physical-modelling electric clavinet with guitar effects"
+    VERSION ${PROJECT_VERSION}
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    PLUGIN_MANUFACTURER_CODE Orvt
+    PLUGIN_CODE Klvx
+    LV2URI "https://orvanta.com/plugins/klavex"
+    VST3_CATEGORIES Instrument Synth
+    FORMATS Standalone VST3 LV2)
+
+file(GLOB KLAVEX_CORE_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/core/*.cpp
+    ${CMAKE_SOURCE_DIR}/programs/*.cpp)
+target_sources(Klavex PRIVATE ${KLAVEX_CORE_SOURCES})
+target_include_directories(Klavex PUBLIC ${CMAKE_SOURCE_DIR})
+
+# Embedded resources, found by name ("QKVX_FactoryBank.xml" -> QKVX_FactoryBank_xml).
+file(GLOB KLAVEX_RESOURCE_FILES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/resources/*.xml)
+if(KLAVEX_RESOURCE_FILES)
+    juce_add_binary_data(KlavexBinaryData NAMESPACE BinaryData SOURCES ${KLAVEX_RESOURCE_FILES})
+    set(KLAVEX_BINARY_DATA KlavexBinaryData)
+endif()
+
+target_compile_definitions(Klavex
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_FLAC=0
+        JUCE_JACK=1
+        JUCE_ALSA=1)
+
+target_link_libraries(Klavex
+    PRIVATE
+        ${KLAVEX_BINARY_DATA}
+        klavex_dsp
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+        juce::juce_recommended_warning_flags)
+
+# Executables that host the processor outside a plug-in wrapper (tests, benchmarks, the renderer)
+# link the shared code and compile with the same JUCE settings.
+function(klavex_link_shared_code target)
+    target_link_libraries(${target} PRIVATE Klavex klavex_dsp ${KLAVEX_BINARY_DATA})
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
+endfunction()
+
+file(GLOB KLAVEX_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+add_executable(klavex_tests ${KLAVEX_CORE_TEST_SOURCES})
+klavex_link_shared_code(klavex_tests)
+target_link_libraries(klavex_tests PRIVATE GTest::gtest)
+gtest_discover_tests(klavex_tests
+    PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home"
+    DISCOVERY_TIMEOUT 120)
+
+if(benchmark_FOUND)
+    file(GLOB KLAVEX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/processor_*.cpp)
+    if(KLAVEX_BENCH_SOURCES)
+        add_executable(klavex_bench ${KLAVEX_BENCH_SOURCES})
+        klavex_link_shared_code(klavex_bench)
+        target_link_libraries(klavex_bench PRIVATE benchmark::benchmark)
+    endif()
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(tools)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+endif()
