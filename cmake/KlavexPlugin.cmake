@@ -1,5 +1,7 @@
 # The instrument: shared code plus the Standalone, VST3 and LV2 wrappers.
 
+set(KLAVEX_LV2_URI "https://orvanta.com/plugins/klavex")
+
 juce_add_plugin(Klavex
     COMPANY_NAME "Orvanta"
     PRODUCT_NAME "Klavex"
@@ -13,7 +15,7 @@ juce_add_plugin(Klavex
     COPY_PLUGIN_AFTER_BUILD FALSE
     PLUGIN_MANUFACTURER_CODE Orvt
     PLUGIN_CODE Klvx
-    LV2URI "https://orvanta.com/plugins/klavex"
+    LV2URI "${KLAVEX_LV2_URI}"
     VST3_CATEGORIES Instrument Synth
     FORMATS Standalone VST3 LV2)
 
@@ -40,7 +42,9 @@ target_compile_definitions(Klavex
         JUCE_USE_OGGVORBIS=0
         JUCE_USE_FLAC=0
         JUCE_JACK=1
-        JUCE_ALSA=1)
+        JUCE_ALSA=1
+        # Debian's JUCE falls back to the bare product name (not a valid URI) unless this is set.
+        "JucePlugin_LV2URI=\"${KLAVEX_LV2_URI}\"")
 
 target_link_libraries(Klavex
     PRIVATE

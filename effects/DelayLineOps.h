@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/DelayLine.h"
+
+// Per-sample operations of the effects on the shared circular delay record. The wrap point is
+// `length`; the buffer's last slot (maxLength) is never addressed.
+
+inline void WriteAndAdvance (DelayLine& line, float value)
+{
+    line.buffer[static_cast<size_t> (line.writePos)] = value;
+    if (++line.writePos >= line.length)
+        line.writePos = 0;
+}
+
+// The sample written `length` samples ago, which the next write replaces.
+inline float Oldest (const DelayLine& line)
+{
+    return line.buffer[static_cast<size_t> (line.writePos)];
+}
+
+// Linear interpolation at read offset r (0..length): r = length - d reads the sample written d
+// samples ago, so r = length wraps to the oldest sample.
+inline float ReadInterpolated (const DelayLine& line, float r)
+{
+    const int n = line.length;
+    const int whole = static_cast<int> (r);
+    int i = whole + line.writePos;
+    if (i >= n)
+        i -= n;
+    int j = i + 1;
+    if (j >= n)
+        j -= n;
+    const float a = line.buffer[static_cast<size_t> (i)];
+    const float b = line.buffer[static_cast<size_t> (j)];
+    return a + (r - static_cast<float> (whole)) * (b - a);
+}
+
+// Schroeder all-pass with gain 0.5 built on the line; returns the all-pass output.
+inline float AllPassStep (DelayLine& line, float x)
+{
+    const float d = Oldest (line);
+    const float y = d - 0.5f * x;
+    WriteAndAdvance (line, x + 0.5f * y);
+    return y;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "effects/BoundedMpscQueue.h"
+#include "effects/MuteAction.h"
+#include "effects/StereoSample.h"
+
+#include <array>
+#include <cstddef>
+
+// Applies changes that would click (an effect switched in or out, the amplifier retyped) while the
+// output is silent: each request restarts a 50 ms countdown; when it runs out the output fades out
+// over 50 ms, every queued action runs at gain 0, and the output fades back in. Requests close
+// together share one fade.
+//
+// MuteQ may be called from any thread; the per-sample step runs on the audio thread. Requests
+// travel through a preallocated lock-free queue and are moved, on the audio thread, into the list
+// of actions waiting for the next fade. The countdown restarts when the audio thread collects a
+// request, at the start of the next step: for a request made between two steps that is exactly
+// the moment the request was made.
+class CMutingSystem
+{
+public:
+    // Generous: a program recall queues four requests, and the audio thread collects them at
+    // every sample. If it is ever full (thousands of requests with no audio running), MuteQ
+    // refuses the request and returns false; the change is then not applied.
+    static constexpr std::size_t kQueueCapacity = 1024;
+
+    static constexpr int kRestOrFadingIn = 0;
+    static constexpr int kFadingOut = 1;
+
+    float gain = 1.0f;
+    float step; // a full fade takes 50 ms
+    int state = kRestOrFadingIn;
+    int countdown = 0; // samples left before a fade-out starts
+    int countdownReload;
+
+    explicit CMutingSystem (float rate)
+        : step (1.0f / (0.05f * rate)), countdownReload (static_cast<int> (0.05f * rate))
+    {
+    }
+
+    CMutingSystem (const CMutingSystem&) = delete;
+    CMutingSystem& operator= (const CMutingSystem&) = delete;
+
+    // Any thread. `action` must be a trivially copyable callable of at most MuteAction::kMaxSize
+    // bytes that only writes effect settings (it runs on the audio thread). Returns false, and
+    // drops the request, only when the queue is full.
+    template <typename F>
+    bool MuteQ (const F& action) noexcept
+    {
+        return requests.TryPush (MuteAction::From (action));
+    }
+
+    // Audio thread: actions collected and waiting for the bottom of a fade.
+    std::size_t WaitingCount() const { return waitingCount; }
+
+    inline StereoSample Process (StereoSample in)
+    {
+        CollectRequests();
+
+        if (state == kFadingOut)
+        {
+            if (gain > 0.0f)
+            {
+                gain -= step;
+            }
+            else
+            {
+                gain = 0.0f;
+                RunWaitingActions();
+                state = kRestOrFadingIn;
+            }
+        }
+        else if (state == kRestOrFadingIn && gain < 1.0f)
+        {
+            gain += step; // the last step may overshoot 1 slightly; it is harmless
+        }
+
+        const StereoSample out { gain * in.left, gain * in.right };
+
+        if (countdown > 0)
+        {
+            --countdown;
+            if (countdown == 1 && waitingCount > 0)
+                state = kFadingOut;
+        }
+        return out;
+    }
+
+private:
+    BoundedMpscQueue<MuteAction, kQueueCapacity> requests;
+    std::array<MuteAction, kQueueCapacity> waiting;
+    std::size_t waitingCount = 0;
+
+    inline void CollectRequests() noexcept
+    {
+        while (waitingCount < waiting.size() && requests.TryPop (waiting[waitingCount]))
+        {
+            ++waitingCount;
+            countdown = countdownReload;
+        }
+    }
+
+    // Runs in request order. Requests arriving meanwhile (from another thread, or from an action
+    // itself) run at this same bottom, after the others.
+    void RunWaitingActions()
+    {
+        for (std::size_t i = 0; i < waitingCount; ++i)
+            waiting[i]();
+        waitingCount = 0;
+
+        MuteAction late;
+        while (requests.TryPop (late))
+        {
+            late();
+            countdown = countdownReload;
+        }
+    }
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+// Seven first-order all-passes swept together by a triangle LFO, fed back and subtracted from the
+// dry signal. Only the band above about 500 Hz enters the chain, so bass and DC pass untouched.
+struct CPhaser
+{
+    struct Section
+    {
+        float state = 0.0f;
+        float coefficient = 0.5f;
+    };
+
+    struct InputFilter
+    {
+        float coefficient = 0.0f;
+        float state = 0.0f;
+    };
+
+    struct Lfo
+    {
+        float period = 0.0f;
+        float phase = 0.0f; // -0.5..0.5
+        float increment = 0.0f;
+    };
+
+    std::array<Section, 7> sections {};
+    InputFilter inputFilter;
+    Lfo lfo;
+    bool bypass = false; // while true nothing advances
+    float depth = 0.0f;  // largest all-pass coefficient
+    float feedbackState = 0.0f;
+
+    explicit CPhaser (float rate)
+    {
+        inputFilter.coefficient = 2.0f * std::sin (1570.7964f / rate); // 2 sin(pi * 500 / rate)
+        lfo.period = 1.0f / rate;
+        lfo.increment = 1.0f / rate;
+    }
+
+    // "sld_PhaserRate": 0..20 Hz on a squared law.
+    void SetRate (float v) { lfo.increment = 20.0f * (v * v) * lfo.period; }
+
+    // "sld_PhaserDepth": the sweep reaches 0.5..0.8.
+    void SetDepth (float v) { depth = 0.5f + 0.3f * v; }
+
+    inline float Process (float x)
+    {
+        if (bypass)
+            return x;
+
+        lfo.phase += lfo.increment;
+        if (lfo.phase > 0.5f)
+            lfo.phase -= 1.0f;
+        const float a = 2.0f * std::fabs (lfo.phase) * depth;
+
+        const float lowBand = inputFilter.state;
+        inputFilter.state = lowBand - (lowBand - x) * inputFilter.coefficient;
+
+        float signal = x - lowBand - feedbackState;
+        for (auto& section : sections)
+        {
+            section.coefficient = a;
+            const float y = section.state - a * signal;
+            section.state = signal + a * y;
+            signal = y;
+        }
+        feedbackState = 0.4f * signal;
+        return x - signal;
+    }
+};

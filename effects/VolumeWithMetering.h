@@ -1,0 +1,46 @@
+#pragma once
+
+#include "effects/SmoothingCoefficient.h"
+#include "effects/StereoSample.h"
+
+#include <atomic>
+#include <cmath>
+
+// Master volume (linear in the parameter, smoothed over about 100 samples) and the peak-hold
+// meter of the mid signal that the editor's logo follows.
+class SimpleVolumeWithMetering
+{
+public:
+    float volume = 1.0f; // target gain
+    float smoothedVolume = 0.0f; // starts at 0, so a rebuilt chain fades in
+    float volumeCoef = 0.99f;
+    float volumeInput = 1.0f - 0.99f;
+    float sampleRate;
+    float meterLevel = 0.0f;
+    float meterRelease; // falls by 99 % in 5 s
+    std::atomic<float> meterValue { 0.0f }; // read by the editor on the message thread
+
+    explicit SimpleVolumeWithMetering (float rate)
+        : sampleRate (rate), meterRelease (SmoothingCoefficient (5000.0f, rate))
+    {
+    }
+
+    void SetVolume (float v) { volume = v; }
+
+    float MeterValue() const { return meterValue.load (std::memory_order_relaxed); }
+
+    inline StereoSample Process (StereoSample in)
+    {
+        smoothedVolume = volume * volumeInput + (smoothedVolume + 0.000001f) * volumeCoef;
+
+        // The mid signal: opposite channels cancel, as they would on a mono speaker.
+        const float mid = std::fabs (0.5f * (smoothedVolume * in.right + smoothedVolume * in.left));
+        if (mid > meterLevel)
+            meterLevel = mid;
+        else
+            meterLevel = mid + (meterLevel - mid) * meterRelease;
+        meterValue.store (meterLevel, std::memory_order_relaxed);
+
+        return { smoothedVolume * in.left, smoothedVolume * in.right };
+    }
+};

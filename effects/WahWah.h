@@ -1,0 +1,118 @@
+#pragma once
+
+#include "effects/OutputSaturation.h"
+#include "effects/SmoothingCoefficient.h"
+#include "engine/StateVariableFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Resonant band-pass whose centre (640..2600 Hz) is swept by an LFO, an envelope follower or the
+// pedal controller. The filtered signal replaces the dry one and is soft-clipped.
+struct CWahWah
+{
+    static constexpr int kModeLfo = 1;
+    static constexpr int kModeEnvelope = 2; // every other value follows the pedal
+    static constexpr float kFloorHz = 640.0f;
+
+    struct Lfo
+    {
+        float phase = 0.0f;
+        float period = 0.0f;
+        float increment = 0.0f;
+    };
+
+    struct EnvelopeFollower
+    {
+        float level = 0.0f;
+        float input = 0.0f; // last rectified input
+        float attack = 0.0f;
+        float release = 0.0f;
+    };
+
+    int mode = kModeLfo;
+    float range = 1960.0f; // sweep width above the floor, Hz
+    float sensitivity = 7.5f;
+    float pedal = 0.5f; // 0..1 from the wah-pedal controller
+    StateVariableFilter filter;
+    float smoothed = 0.0f; // shared by the LFO and pedal modes, so switching between them glides
+    float smoothCoef = 0.999f;
+    float smoothInput = 1.0f - 0.999f;
+    Lfo lfo;
+    EnvelopeFollower follower;
+    float sampleRate;
+
+    explicit CWahWah (float rate) : sampleRate (rate)
+    {
+        filter.period = 1.0f / rate;
+        filter.damping = 0x1.4e5572p-2f;   // 0.3264978
+        filter.inputGain = 0x1.248e86p-1f; // 0.5713999, the square root of the damping
+        lfo.period = 1.0f / rate;
+        lfo.increment = 2.2f / rate;
+        follower.attack = SmoothingCoefficient (40.0f, rate);
+        follower.release = SmoothingCoefficient (100.0f, rate);
+    }
+
+    // "sld_WahRateSens" drives both the LFO speed (0..10 Hz, squared law) and the follower gain.
+    void SetRateSens (float v)
+    {
+        lfo.increment = 10.0f * (v * v) / sampleRate;
+        sensitivity = 15.0f * v;
+    }
+
+    void ClearStates() { filter.low = filter.band = filter.high = 0.0f; }
+
+    inline float Process (float x)
+    {
+        const float u = 2.0f * x;
+        const float c = ControlValue (u);
+        filter.coefficient = (c * range + kFloorHz) * filter.period * 4.0f;
+        filter.Process (2.0f * u);
+        const float y = std::clamp (0.4f * filter.band, -1.0f, 1.0f);
+        return SoftClipCubic (y);
+    }
+
+private:
+    // The 1e-6 keeps the smoother out of denormals when its target is 0.
+    inline float Smooth (float target)
+    {
+        smoothed = (smoothed + 0.000001f) * smoothCoef + target * smoothInput;
+        return smoothed;
+    }
+
+    // Sweep position 0..1 for this sample.
+    inline float ControlValue (float u)
+    {
+        if (mode == kModeLfo)
+        {
+            lfo.phase += lfo.increment;
+            if (lfo.phase > 1.0f)
+                lfo.phase -= 1.0f;
+            const float triangle = std::fabs (2.0f * lfo.phase - 1.0f);
+            // A square wave, smoothed: the wah rocks between heel and toe.
+            return Smooth (triangle > 0.5f ? 1.0f : 0.0f);
+        }
+        if (mode == kModeEnvelope)
+        {
+            const float in = std::fabs (sensitivity * u);
+            follower.input = in;
+            const float k = in > follower.level ? follower.attack : follower.release;
+            follower.level = in + (follower.level - in) * k;
+            return std::min (follower.level, 1.0f);
+        }
+        return Smooth (pedal);
+    }
+};
+
+// The wah as the processor holds it: switched in and out only at the bottom of a muting fade.
+struct WahWahWrapper
+{
+    CWahWah wah;
+    bool enabled = false; // while false nothing advances, so re-enabling resumes where it stopped
+
+    explicit WahWahWrapper (float rate) : wah (rate) {}
+
+    inline float Process (float x) { return enabled ? wah.Process (x) : x; }
+
+    void ClearStates() { wah.ClearStates(); }
+};

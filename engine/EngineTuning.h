@@ -1,0 +1,8 @@
+#pragma once
+
+#include "QelVrk.h"
+
+// The tuning pass of engine construction: takes each key's target frequency and adjustment from
+// the tuning file when it was made for this A4, otherwise calibrates every string and writes the
+// file. Either way every voice ends sized for target + adjustment, silent.
+void ApplyTuning (CQelVrk::CVrk& vrk);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "DelayLine.h"
+#include "EasySamplePlayer.h"
+#include "EngineConstants.h"
+#include "HammerTipsHandover.h"
+#include "KeyEnvelope.h"
+#include "StateVariableFilter.h"
+#include "StringVoice.h"
+#include "TuningData.h"
+
+// The clavinet: 60 waveguide strings struck by noisy tangent pulses and damped by yarn, two
+// pickup combs, four tone filters, and the key-thump and cowbell sample player.
+//
+// Threading: everything except SetHammerTipsHardness must be called on the audio thread (the
+// owner queues other threads' changes). SetHammerTipsHardness may be called from any one thread
+// while the audio thread renders; the new combs take effect at the next BeginBlock. Construction
+// (which may calibrate for seconds) allocates and belongs off the audio thread; a whole engine can
+// be built on another thread and swapped in, since engines share nothing but the thump gain.
+class CQelVrk
+{
+public:
+    enum class ToneSwitch { Brilliant, Treble, Medium, Soft };
+    enum class PickupSwitch { CD, AB };
+
+    struct CVrk
+    {
+        std::string tuningFilePath;   // only read during construction
+        float tuningA4 = 440.0f;
+        float sampleRate = 44100.0f;
+        std::array<float, 128> noteFreq {};
+        float pitchBend = 0.0f;
+        float aftertouch = 0.0f;
+        float feedbackIn = 0.0f;
+        float lossLow = 1.3f;
+        float lossHigh = 1.0f;
+        float outputGain = 1.0f;
+        float dampedLoss = 0.96f;
+        float dampedGain = 0.95f;
+        float pickupFeedbackIn = 0.0f;
+        std::array<bool, Vrkns::kKeyCount> keyActive {};
+        std::array<bool, Vrkns::kKeyCount> keyReleased {};
+        std::array<float, Vrkns::kKeyCount> detune {};
+        float releaseDropRate = 0.0f;
+        std::array<float, Vrkns::kKeyCount> follower {};
+        float followerCoef = 0.0f;
+        float bridgeWeight = 0.0f;
+        float neckWeight = 1.0f;
+        float brilliantWeight = 1.0f;
+        float trebleWeight = 1.0f;
+        float mediumWeight = 1.0f;
+        float softWeight = 1.0f;
+        bool cdSwitch = true;
+        bool abSwitch = true;
+        std::array<StringVoice, Vrkns::kKeyCount> voices;
+        DelayLine bridgeLine;
+        DelayLine neckLine;
+        // Each comb's buffer is sized once for the longest length the hardness range gives, so
+        // that a hardness change never reallocates what the audio thread reads.
+        std::array<DelayLine, Vrkns::kKeyCount> hammerLines;
+        std::array<KeyEnvelope, Vrkns::kKeyCount> envelopes;
+        KeyEnvelope bendEnvelope;
+        double noiseState = 19.19191919191919;
+        CEasySamplePlayer sampler;
+        StateVariableFilter brilliantFilter;
+        StateVariableFilter trebleFilter;
+        StateVariableFilter mediumFilter;
+        StateVariableFilter softFilter;
+        StateVariableFilter tangentNoiseFilter;
+        StateVariableFilter resonanceFilter;
+        StateVariableFilter stringHighpass;
+        StateVariableFilter feedbackHighpass;
+        TuningData tuningData;
+        HammerTipsHandover hammerTipsHandover;
+
+        // The thump and cowbell recordings. One table for the whole program: the thump gain set
+        // by "sld_WoodNoise" is shared by every engine.
+        static SampleLibEntry VrkSampleLib[2];
+
+        CVrk (float rate, float a4, const char* path);
+    };
+
+    CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath);
+    ~CQelVrk();
+    CQelVrk (const CQelVrk&) = delete;
+    CQelVrk& operator= (const CQelVrk&) = delete;
+
+    // Notes 41..100 play the keys, 1 and 2 the bend keys, 0 the cowbell; velocity 0..127.
+    void NoteOn (int note, int velocity);
+    void NoteOff (int note);
+    void AllNotesOff();
+    void SetPitchBend (float value);
+    void SetAftertouch (float value);
+
+    // Applies settings handed over from other threads; call at the start of every audio block.
+    void BeginBlock();
+    float RenderSample();
+    // Pickup-feedback return: t is the feedback amount times the saturated output of the chain.
+    void FeedbackTap (float t);
+
+    void SetDamper (float v);
+    void SetReleaseLength (float v);
+    void SetStringQuality (float v);
+    void SetHammerTipsHardness (float v);
+    void SetToneSwitch (ToneSwitch which, bool on);
+    void SetPickupSelector (PickupSwitch which, bool on);
+    void SetBridgePickupPosition (float v);
+    void SetNeckPickupPosition (float v);
+    void SetWoodNoise (float v);
+
+    const CVrk& Impl() const { return *vrk; }
+
+private:
+    std::unique_ptr<CVrk> vrk;
+};

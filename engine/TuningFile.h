@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TuningData.h"
+
+// The tuning file: 724 bytes of little-endian 32-bit floats in the order of TuningData, no header.
+namespace TuningFile
+{
+constexpr long kFileSize = static_cast<long> (sizeof (TuningData));
+
+// Fills `data` from the file when it exists, has exactly the right size and was made for
+// `tuningA4` (compared exactly). Returns false, leaving `data` untouched, otherwise.
+bool Read (const char* path, float tuningA4, TuningData& data);
+
+// Writes the file through a temporary file in the same folder that then replaces it, so that a
+// crash never leaves a half-written table. Returns false (and writes nothing) on failure.
+bool Write (const char* path, const TuningData& data);
+} // namespace TuningFile

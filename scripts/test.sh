@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Klavex and runs every test:
+#  1. the release build: unit tests, plug-in bundle checks, standalone start-up;
+#  2. the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#  3. the concurrency tests under ThreadSanitizer.
+# Exits non-zero when any build step or test fails.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/deps.sh"
+
+echo "=== release build and tests"
+"$ROOT/scripts/build.sh" "$ROOT/build"
+(cd "$ROOT/build" && ctest --output-on-failure --timeout 900)
+
+echo "=== AddressSanitizer + UndefinedBehaviorSanitizer"
+"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DKLAVEX_SANITIZE=address \
+    -- klavex_engine_tests klavex_effects_tests klavex_tests
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer)_')
+
+echo "=== ThreadSanitizer (concurrency tests)"
+"$ROOT/scripts/build.sh" "$ROOT/build-tsan" -DKLAVEX_SANITIZE=thread \
+    -- klavex_engine_tests klavex_effects_tests klavex_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+(cd "$ROOT/build-tsan" && ctest --output-on-failure --timeout 900 -R 'Concurrency')

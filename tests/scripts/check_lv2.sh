@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Validates the LV2 bundle's metadata against the LV2 schemas and loads it the way a host does.
+set -euo pipefail
+BUNDLE="$1"
+test -f "$BUNDLE/manifest.ttl"
+test -f "$BUNDLE/libKlavex.so"
+
+# Validate against the LV2 schemas. The framework's TTL generator is known to produce four kinds
+# of complaints that hosts accept (enumeration hints on patch parameters, doap fields on the plugin
+# without an explicit doap:Project type, feature URIs of the UI without a type, the preset's state
+# property); anything else fails the check.
+SCHEMAS=$(find /usr/lib/lv2 -name '*.ttl' | sort)
+OUT=$(sord_validate $SCHEMAS "$BUNDLE"/*.ttl 2>&1 || true)
+ERRORS=$(echo "$OUT" | awk '/^error:/{if (e) print e; e=$0; next} /^ /{e=e" "$0} END{if (e) print e}')
+UNEXPECTED=$(echo "$ERRORS" | grep -v -E \
+    -e 'Subject not in domain <http://lv2plug.in/ns/lv2core#Port> .*:(btn|cmb)_[A-Za-z]+ .*#portProperty .*#enumeration' \
+    -e 'Subject not in domain <http://usefulinc.com/ns/doap#Project> .*doap#(maintainer|release)' \
+    -e 'Object not in range <http://lv2plug.in/ns/lv2core#(Feature|ExtensionData)> .*:UI' \
+    -e '(Use of undefined property|has no label).*:Program' \
+    -e '^$' || true)
+if [ -n "$UNEXPECTED" ]; then
+    echo "sord_validate reported:"; echo "$UNEXPECTED"
+    exit 1
+fi
+echo "$OUT" | grep -q "checked [0-9]* restrictions"
+
+URI=$(grep -o '<https://[^>]*klavex>' "$BUNDLE/manifest.ttl" | head -n 1 | tr -d '<>')
+test -n "$URI"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+cp -r "$BUNDLE" "$TMP/"
+INFO=$(LV2_PATH="$TMP:/usr/lib/lv2" lv2info "$URI")
+echo "$INFO" | grep -q "Name:.*Klavex"
+echo "$INFO" | grep -q "Class:.*Instrument Plugin"
+# Two audio outputs and a MIDI-capable atom input, as a host sees them.
+[ "$(echo "$INFO" | grep -c 'Type:.*AudioPort')" -ge 2 ]
+grep -q "midi:MidiEvent" "$BUNDLE/dsp.ttl"
+echo "LV2 bundle valid: $URI"
