@@ -30,6 +30,8 @@ class CEasySamplePlayer
 {
 public:
     static constexpr int kVoiceCount = 2;
+    static constexpr int kThumpVoice = 0;
+    static constexpr int kCowbellVoice = 1;
 
     struct CSampleVoice
     {

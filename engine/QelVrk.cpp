@@ -8,11 +8,12 @@
 
 namespace
 {
-constexpr int kThumpVoice = 0;
-constexpr int kCowbellVoice = 1;
+constexpr int kThumpVoice = CEasySamplePlayer::kThumpVoice;
+constexpr int kCowbellVoice = CEasySamplePlayer::kCowbellVoice;
 constexpr int kThumpNote = 0;
 constexpr int kCowbellNote = 1;
 constexpr float kDefaultThumpGain = 0.12f;
+constexpr int kThumpRow = 0;
 
 // Fills the frequencies of MIDI notes 0..127 by repeated semitone steps in double precision.
 void FillNoteFrequencies (std::array<float, 128>& noteFreq, float tuningA4)
@@ -98,7 +99,7 @@ CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath)
     e.tangentNoiseFilter.coefficient = 4.0f * 1360.0f * e.tangentNoiseFilter.period;
     e.dampedLoss = 0.96f;
     e.dampedGain = 0.95f;
-    CVrk::VrkSampleLib[kThumpVoice].gain.store (kDefaultThumpGain, std::memory_order_relaxed);
+    CVrk::VrkSampleLib[kThumpRow].gain.store (kDefaultThumpGain, std::memory_order_relaxed);
 }
 
 CQelVrk::~CQelVrk() = default;
@@ -257,7 +258,7 @@ void CQelVrk::SetNeckPickupPosition (float v)
 
 void CQelVrk::SetWoodNoise (float v)
 {
-    CVrk::VrkSampleLib[kThumpVoice].gain.store (0.22f * v + 0.01f, std::memory_order_relaxed);
+    CVrk::VrkSampleLib[kThumpRow].gain.store (0.22f * v + 0.01f, std::memory_order_relaxed);
 }
 
 void CQelVrk::UpdateStringDelays()

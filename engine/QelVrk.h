@@ -115,5 +115,8 @@ public:
     const CVrk& Impl() const { return *vrk; }
 
 private:
+    // Every string's loop delay from its release detune, pitch bend and channel pressure.
+    void UpdateStringDelays();
+
     std::unique_ptr<CVrk> vrk;
 };

@@ -9,39 +9,44 @@
 
 namespace
 {
-constexpr std::size_t kFloatCount = sizeof (TuningData) / sizeof (float);
 using FileImage = std::array<unsigned char, sizeof (TuningData)>;
 
-// The record is all floats, so it can be walked as one float array.
-void CopyFloats (const TuningData& data, float* out) { std::memcpy (out, &data, sizeof (TuningData)); }
+// Visits the floats of the record in file order.
+template <typename Data, typename Visit>
+void VisitFloats (Data& data, Visit visit)
+{
+    visit (data.tuningA4);
+    for (auto& value : data.targetFreq)
+        visit (value);
+    for (auto& value : data.reachedFreq)
+        visit (value);
+    for (auto& value : data.adjustment)
+        visit (value);
+}
 
 FileImage Encode (const TuningData& data)
 {
-    std::array<float, kFloatCount> values {};
-    CopyFloats (data, values.data());
     FileImage image {};
-    for (std::size_t n = 0; n < kFloatCount; ++n)
-    {
+    std::size_t offset = 0;
+    VisitFloats (data, [&] (float value) {
         std::uint32_t bits = 0;
-        std::memcpy (&bits, &values[n], sizeof bits);
-        for (std::size_t b = 0; b < 4; ++b)
-            image[4 * n + b] = static_cast<unsigned char> (bits >> (8 * b));
-    }
+        std::memcpy (&bits, &value, sizeof bits);
+        for (int b = 0; b < 4; ++b)
+            image[offset++] = static_cast<unsigned char> (bits >> (8 * b));
+    });
     return image;
 }
 
-TuningData Decode (const FileImage& image)
+TuningData Decode (const unsigned char* image)
 {
-    std::array<float, kFloatCount> values {};
-    for (std::size_t n = 0; n < kFloatCount; ++n)
-    {
-        std::uint32_t bits = 0;
-        for (std::size_t b = 0; b < 4; ++b)
-            bits |= static_cast<std::uint32_t> (image[4 * n + b]) << (8 * b);
-        std::memcpy (&values[n], &bits, sizeof bits);
-    }
     TuningData data;
-    std::memcpy (&data, values.data(), sizeof (TuningData));
+    std::size_t offset = 0;
+    VisitFloats (data, [&] (float& value) {
+        std::uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= static_cast<std::uint32_t> (image[offset++]) << (8 * b);
+        std::memcpy (&value, &bits, sizeof bits);
+    });
     return data;
 }
 
@@ -74,9 +79,7 @@ bool Read (const char* path, float tuningA4, TuningData& data)
     if (count != sizeof (TuningData))
         return false;
 
-    FileImage image {};
-    std::memcpy (image.data(), bytes.data(), image.size());
-    const TuningData loaded = Decode (image);
+    const TuningData loaded = Decode (bytes.data());
     if (loaded.tuningA4 != tuningA4)
         return false;
 
