@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "EngineTestSupport.h"
+
+using EngineTest::SyntheticTuning;
+using EngineTest::TempFolder;
+
+namespace
+{
+std::vector<unsigned char> ReadBytes (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+void WriteBytes (const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out (path, std::ios::binary);
+    out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
+}
+
+float FloatAt (const std::vector<unsigned char>& bytes, std::size_t offset)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t> (bytes[offset]) | static_cast<std::uint32_t> (bytes[offset + 1]) << 8
+                               | static_cast<std::uint32_t> (bytes[offset + 2]) << 16 | static_cast<std::uint32_t> (bytes[offset + 3]) << 24;
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+// A calibrated table: adjustments are float sums of 0.1 steps and every string reaches its target.
+void ExpectCalibrated (const TuningData& data, float a4)
+{
+    EXPECT_EQ (data.tuningA4, a4);
+    for (int k = 0; k < Vrkns::kKeyCount; ++k)
+    {
+        EXPECT_NEAR (data.targetFreq[k], EngineTest::EqualTempered (29 + k, a4), 1e-4 * data.targetFreq[k]) << "key " << k;
+        EXPECT_GE (data.reachedFreq[k], data.targetFreq[k]) << "key " << k;
+        float sum = 0.0f;
+        int steps = 0;
+        while (sum < data.adjustment[k] && steps < 10000)
+        {
+            sum += 0.1f;
+            ++steps;
+        }
+        EXPECT_GE (steps, 1) << "key " << k;
+        EXPECT_EQ (sum, data.adjustment[k]) << "key " << k << " is not a sum of 0.1 steps";
+    }
+}
+
+bool SameTable (const TuningData& a, const TuningData& b) { return std::memcmp (&a, &b, sizeof (TuningData)) == 0; }
+} // namespace
+
+TEST (EngineTuningFile, FileIsLittleEndianAndRoundTrips)
+{
+    TempFolder folder;
+    const std::string path = folder.File ("VoruvIdorav.bin");
+    const TuningData table = SyntheticTuning (440.0f);
+    ASSERT_TRUE (TuningFile::Write (path.c_str(), table));
+
+    const auto bytes = ReadBytes (path);
+    ASSERT_EQ (bytes.size(), 724u);
+    EXPECT_EQ (bytes[0], 0x00);   // 440.0f is 0x43DC0000
+    EXPECT_EQ (bytes[2], 0xDC);
+    EXPECT_EQ (bytes[3], 0x43);
+    EXPECT_EQ (FloatAt (bytes, 4 + 4 * 59), table.targetFreq[59]);
+    EXPECT_EQ (FloatAt (bytes, 484), table.adjustment[0]);
+
+    TuningData loaded;
+    ASSERT_TRUE (TuningFile::Read (path.c_str(), 440.0f, loaded));
+    EXPECT_TRUE (SameTable (loaded, table));
+    EXPECT_FALSE (TuningFile::Read (path.c_str(), 440.5f, loaded)) << "another A4 must not load";
+    // Only the finished file remains: the temporary was renamed over it.
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder.path), std::filesystem::directory_iterator()), 1);
+}
+
+TEST (EngineTuningFile, UnwritableFolderWritesNothing)
+{
+    TempFolder folder;
+    const std::string path = folder.File ("missing/VoruvIdorav.bin");
+    EXPECT_FALSE (TuningFile::Write (path.c_str(), SyntheticTuning (440.0f)));
+    EXPECT_TRUE (std::filesystem::is_empty (folder.path));
+}
+
+TEST (EngineTuningFile, ValidFileIsUsedUnchangedAtEitherRate)
+{
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        TempFolder folder;
+        const std::string path = folder.File ("VoruvIdorav.bin");
+        const TuningData table = SyntheticTuning (440.0f);
+        TuningFile::Write (path.c_str(), table);
+        const auto before = ReadBytes (path);
+
+        CQelVrk engine (rate, 440.0f, path.c_str());
+        const auto& vrk = engine.Impl();
+        EXPECT_TRUE (SameTable (vrk.tuningData, table));
+        EXPECT_EQ (ReadBytes (path), before);
+        for (int k = 0; k < Vrkns::kKeyCount; ++k)
+        {
+            const auto& voice = vrk.voices[static_cast<std::size_t> (k)];
+            EXPECT_FLOAT_EQ (voice.nominalDelay, rate / (table.targetFreq[k] + table.adjustment[k]) - 1.0f);
+            EXPECT_EQ (voice.wrapLength, 16 * static_cast<int> (voice.nominalDelay));
+            EXPECT_EQ (voice.delay, voice.nominalDelay);
+        }
+    }
+}
+
+TEST (EngineTuningFile, DamagedOrForeignFilesAreRecalibratedAndRewritten)
+{
+    const auto valid = [] {
+        TempFolder scratch;
+        const std::string path = scratch.File ("t.bin");
+        TuningFile::Write (path.c_str(), SyntheticTuning (440.0f));
+        return ReadBytes (path);
+    }();
+    auto shorter = valid;
+    shorter.pop_back();
+    auto longer = valid;
+    longer.push_back (0);
+    const auto foreign = [] {
+        TempFolder scratch;
+        const std::string path = scratch.File ("t.bin");
+        TuningFile::Write (path.c_str(), SyntheticTuning (441.0f));
+        return ReadBytes (path);
+    }();
+
+    struct Case { const char* name; const std::vector<unsigned char>* contents; };
+    TuningData first;
+    bool haveFirst = false;
+    for (const Case& c : { Case { "723 bytes", &shorter }, Case { "725 bytes", &longer }, Case { "A4 441", &foreign }, Case { "missing", nullptr } })
+    {
+        TempFolder folder;
+        const std::string path = folder.File ("VoruvIdorav.bin");
+        if (c.contents != nullptr)
+            WriteBytes (path, *c.contents);
+
+        CQelVrk engine (44100.0f, 440.0f, path.c_str());
+        const auto rewritten = ReadBytes (path);
+        ASSERT_EQ (rewritten.size(), 724u) << c.name;
+        EXPECT_EQ (FloatAt (rewritten, 0), 440.0f) << c.name;
+        ExpectCalibrated (engine.Impl().tuningData, 440.0f);
+        TuningData stored;
+        ASSERT_TRUE (TuningFile::Read (path.c_str(), 440.0f, stored)) << c.name;
+        EXPECT_TRUE (SameTable (stored, engine.Impl().tuningData)) << c.name << ": file differs from the table in use";
+        // Calibration is deterministic: every rewrite gives the same table.
+        if (haveFirst)
+            EXPECT_TRUE (SameTable (engine.Impl().tuningData, first)) << c.name;
+        first = engine.Impl().tuningData;
+        haveFirst = true;
+    }
+}
+
+TEST (EngineTuningFile, NoPathStillCalibratesAndWritesNothing)
+{
+    TempFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path (folder.path);
+    for (const char* path : { static_cast<const char*> (nullptr), "" })
+    {
+        CQelVrk engine (48000.0f, 432.0f, path);
+        ExpectCalibrated (engine.Impl().tuningData, 432.0f);
+    }
+    std::filesystem::current_path (previous);
+    EXPECT_TRUE (std::filesystem::is_empty (folder.path));
+}
