@@ -4,13 +4,13 @@
 
 namespace
 {
-struct LineSpec
+struct LineLayout
 {
     DelayLine FX_Reverb::Lines::*line;
     float baseLength; // samples at 32768 Hz and size 1
 };
 
-constexpr LineSpec kLineSpecs[] = {
+constexpr LineLayout kLineLayouts[] = {
     { &FX_Reverb::Lines::diffuser1, 123.0f }, { &FX_Reverb::Lines::diffuser2, 245.0f },
     { &FX_Reverb::Lines::diffuser3, 725.0f }, { &FX_Reverb::Lines::diffuser4, 1156.0f },
     { &FX_Reverb::Lines::tankA1, 1975.0f },   { &FX_Reverb::Lines::tankA2, 2274.0f },
@@ -38,10 +38,10 @@ void FX_Reverb::MakeRevBuffers (float size)
     FreeRetiredLines();
 
     auto fresh = std::make_unique<Lines>();
-    for (const LineSpec& spec : kLineSpecs)
+    for (const LineLayout& layout : kLineLayouts)
     {
-        const int length = std::max (1, static_cast<int> (rateScale * spec.baseLength * size));
-        DelayLine& line = (*fresh).*spec.line;
+        const int length = std::max (1, static_cast<int> (rateScale * layout.baseLength * size));
+        DelayLine& line = (*fresh).*layout.line;
         line.Allocate (length);
         line.length = length;
         line.gain = 0.5f;
@@ -55,8 +55,8 @@ void FX_Reverb::MakeRevBuffers (float size)
 void FX_Reverb::Reset()
 {
     Lines& l = *lines;
-    for (const LineSpec& spec : kLineSpecs)
-        (l.*spec.line).Clear();
+    for (const LineLayout& layout : kLineLayouts)
+        (l.*layout.line).Clear();
 }
 
 void FX_Reverb::AdoptPendingLines() noexcept
