@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "EngineTestSupport.h"
+
+// Counts every allocation made by the thread that armed the counter, so that the audio-path
+// operations can be shown to allocate nothing.
+namespace
+{
+thread_local bool counting = false;
+std::atomic<int> allocations { 0 };
+
+void* CountedAllocate (std::size_t size)
+{
+    if (counting)
+        allocations.fetch_add (1);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return CountedAllocate (size); }
+void* operator new[] (std::size_t size) { return CountedAllocate (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (EngineAllocation, AudioThreadOperationsAllocateNothing)
+{
+    auto engine = EngineTest::MakeEngine();
+    allocations.store (0);
+    counting = true;
+
+    for (int note = 41; note <= 100; ++note)
+        engine->NoteOn (note, 100);
+    engine->NoteOn (0, 127);
+    engine->NoteOn (2, 127);
+    engine->SetPitchBend (0.05f);
+    engine->SetAftertouch (0.01f);
+    engine->SetDamper (0.3f);
+    engine->SetStringQuality (0.7f);
+    engine->SetReleaseLength (0.2f);
+    engine->SetWoodNoise (0.4f);
+    engine->SetToneSwitch (CQelVrk::ToneSwitch::Soft, false);
+    engine->SetPickupSelector (CQelVrk::PickupSwitch::CD, false);
+    engine->SetBridgePickupPosition (0.9f);
+    engine->SetNeckPickupPosition (0.1f);
+    engine->SetHammerTipsHardness (0.9f);
+    for (int block = 0; block < 200; ++block)
+    {
+        engine->BeginBlock();
+        for (int n = 0; n < 256; ++n)
+            engine->FeedbackTap (0.02f * engine->RenderSample());
+        if (block == 100)
+        {
+            engine->NoteOff (2);
+            engine->AllNotesOff();   // releases run the silence detection and its clearing
+        }
+    }
+
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0);
+}
