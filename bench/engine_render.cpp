@@ -1,0 +1,65 @@
+// Real-time factor of the engine alone at 44100 Hz: seconds of audio rendered per second of CPU,
+// reported as the counter "realtime_x".
+//
+//   klavex_engine_bench --benchmark_filter=EngineRender
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#if defined(__SSE__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "engine/QelVrk.h"
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+constexpr int kBlock = 512;
+
+// The processor renders with denormals flushed; measure the engine the same way.
+void FlushDenormals()
+{
+#if defined(__SSE__)
+    _MM_SET_FLUSH_ZERO_MODE (_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
+#endif
+}
+
+// One calibrated engine for every case: calibration is measured separately.
+CQelVrk& SharedEngine()
+{
+    static auto engine = std::make_unique<CQelVrk> (kRate, 440.0f, nullptr);
+    return *engine;
+}
+
+void EngineRender (benchmark::State& state)
+{
+    FlushDenormals();
+    auto& engine = SharedEngine();
+    engine.AllNotesOff();
+    while (std::any_of (engine.Impl().keyActive.begin(), engine.Impl().keyActive.end(), [] (bool a) { return a; }))
+        engine.RenderSample();
+
+    // Held keys spread over the keyboard, as chords and a bass line would be.
+    const int keys = static_cast<int> (state.range (0));
+    for (int n = 0; n < keys; ++n)
+        engine.NoteOn (41 + (n * 60) / std::max (keys, 1) % 60, 100);
+
+    float sink = 0.0f;
+    for (auto _ : state)
+    {
+        engine.BeginBlock();
+        for (int n = 0; n < kBlock; ++n)
+            sink += engine.RenderSample();
+        benchmark::DoNotOptimize (sink);
+    }
+    const double audioSeconds = static_cast<double> (state.iterations()) * kBlock / kRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    engine.AllNotesOff();
+}
+} // namespace
+
+BENCHMARK (EngineRender)->ArgName ("keys")->Arg (60)->Arg (8)->Arg (6)->Arg (0);
