@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Circular float delay shared by the engine's combs, the ping-pong delay and the reverb.
@@ -16,7 +17,7 @@ struct DelayLine
     void Allocate (int newMaxLength)
     {
         maxLength = newMaxLength;
-        buffer.assign (static_cast<size_t> (newMaxLength) + 1, 0.0f);
+        buffer.assign (static_cast<std::size_t> (newMaxLength) + 1, 0.0f);
         writePos = 0;
     }
 

@@ -142,6 +142,7 @@ void CQelVrk::NoteOn (int note, int velocity)
     e.follower[key] = 1.0f;
     e.sampler.Trigger (kThumpNote, v, kThumpVoice);
     e.keyActive[key] = true;
+    e.activeKeys |= std::uint64_t { 1 } << k;
     e.keyReleased[key] = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,7 @@ public:
         float dampedGain = 0.95f;
         float pickupFeedbackIn = 0.0f;
         std::array<bool, Vrkns::kKeyCount> keyActive {};
+        std::uint64_t activeKeys = 0;   // keyActive as bits, so that idle keys cost nothing
         std::array<bool, Vrkns::kKeyCount> keyReleased {};
         std::array<float, Vrkns::kKeyCount> detune {};
         float releaseDropRate = 0.0f;

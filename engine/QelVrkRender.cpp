@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "CombStep.h"
 #include "QelVrk.h"
@@ -17,6 +20,95 @@ inline float NextNoise (double& state)
 constexpr float kSilenceLevel = 0.001f;
 
 inline float ReleaseDropThreshold (int key) { return key <= 51 ? -0.13f : -0.03f; }
+
+struct StringSums
+{
+    float y = 0.0f;   // dispersed string signals
+    float d = 0.0f;   // comb-shaped excitations
+};
+
+inline int HighestBit (std::uint64_t mask)
+{
+#if defined(__GNUC__)
+    return 63 - __builtin_clzll (mask);
+#else
+    int bit = 63;
+    while ((mask >> bit) == 0)
+        --bit;
+    return bit;
+#endif
+}
+
+// One sample of every sounding string: envelope, excitation comb, loop, damper pitch drop and
+// silence detection. Each string's steps keep their order; only independent work of different
+// strings is regrouped, and the strings are summed from the highest key down.
+StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
+{
+    // Scratch filled up to `count` (left uninitialised: clearing it costs more than a string).
+    std::array<std::size_t, Vrkns::kKeyCount> keys;   // sounding keys, highest first
+    std::size_t count = 0;
+    for (std::uint64_t mask = e.activeKeys; mask != 0; ++count)
+    {
+        const int k = HighestBit (mask);
+        mask &= ~(std::uint64_t { 1 } << k);
+        keys[count] = static_cast<std::size_t> (k);
+    }
+
+    // Tangent pulse through the excitation comb, and the read of each string.
+    std::array<float, Vrkns::kKeyCount> excitation;
+    std::array<float, Vrkns::kKeyCount> ys;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        auto& envelope = e.envelopes[keys[n]];
+        envelope.StepKey();
+        const float g = envelope.value + envelope.value * nb;
+        excitation[n] = g - PushComb (e.hammerLines[keys[n]], g);
+        ys[n] = e.voices[keys[n]].ReadInterpolated();
+    }
+
+    // Dispersion, four strings at a time.
+    std::size_t n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        std::array<float, 4> four { ys[n], ys[n + 1], ys[n + 2], ys[n + 3] };
+        DisperseFour ({ &e.voices[keys[n]], &e.voices[keys[n + 1]], &e.voices[keys[n + 2]], &e.voices[keys[n + 3]] }, four);
+        std::copy (four.begin(), four.end(), ys.begin() + static_cast<std::ptrdiff_t> (n));
+    }
+    for (; n < count; ++n)
+        ys[n] = e.voices[keys[n]].Disperse (ys[n]);
+
+    StringSums sums;
+    for (n = 0; n < count; ++n)
+    {
+        const std::size_t key = keys[n];
+        const float y = ys[n];
+        const float d = excitation[n];
+        auto& voice = e.voices[key];
+        voice.LossAndWrite (y, e.feedbackIn + d);
+        sums.y += y;
+        sums.d += d;
+
+        if (! e.keyReleased[key])
+            continue;
+
+        // The damped string sags in pitch as the yarn lets it go slack.
+        if (e.detune[key] > ReleaseDropThreshold (static_cast<int> (key)))
+        {
+            e.detune[key] -= e.releaseDropRate;
+            voice.SetShortening (e.detune[key]);
+        }
+
+        const float level = std::fabs (y);
+        e.follower[key] = (e.follower[key] - level) * e.followerCoef + level;
+        if (e.follower[key] < kSilenceLevel)
+        {
+            voice.Clear();
+            e.keyActive[key] = false;
+            e.activeKeys &= ~(std::uint64_t { 1 } << key);
+        }
+    }
+    return sums;
+}
 } // namespace
 
 float CQelVrk::RenderSample()
@@ -40,42 +132,9 @@ float CQelVrk::RenderSample()
         UpdateStringDelays();
     }
 
-    float sumY = 0.0f;
-    float sumD = 0.0f;
-    for (int k = Vrkns::kKeyCount - 1; k >= 0; --k)
-    {
-        const auto key = static_cast<std::size_t> (k);
-        if (! e.keyActive[key])
-            continue;
-
-        auto& envelope = e.envelopes[key];
-        envelope.StepKey();
-        const float g = envelope.value + envelope.value * nb;
-        const float d = g - PushComb (e.hammerLines[key], g);
-
-        auto& voice = e.voices[key];
-        const float y = voice.Tick (e.feedbackIn + d);
-        sumY += y;
-        sumD += d;
-
-        if (! e.keyReleased[key])
-            continue;
-
-        // The damped string sags in pitch as the yarn lets it go slack.
-        if (e.detune[key] > ReleaseDropThreshold (k))
-        {
-            e.detune[key] -= e.releaseDropRate;
-            voice.SetShortening (e.detune[key]);
-        }
-
-        const float level = std::fabs (y);
-        e.follower[key] = (e.follower[key] - level) * e.followerCoef + level;
-        if (e.follower[key] < kSilenceLevel)
-        {
-            voice.Clear();
-            e.keyActive[key] = false;
-        }
-    }
+    const StringSums strings = RenderStrings (e, nb);
+    const float sumY = strings.y;
+    const float sumD = strings.d;
 
     // All strings together: a share goes back into every string (sympathetic coupling).
     e.stringHighpass.Process ((sumY + sumD) * 0.09f);
