@@ -1,7 +1,7 @@
 // Real-time factor of the engine alone at 44100 Hz: seconds of audio rendered per second of CPU,
 // reported as the counter "realtime_x".
 //
-//   klavex_engine_bench --benchmark_filter=EngineRender
+//   klavex_engine_bench --benchmark_filter=EngineRender --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,19 +35,19 @@ CQelVrk& SharedEngine()
     return *engine;
 }
 
-void EngineRender (benchmark::State& state)
+// Releases every key and waits until all strings are silent.
+CQelVrk& QuietEngine()
 {
     FlushDenormals();
     auto& engine = SharedEngine();
     engine.AllNotesOff();
     while (std::any_of (engine.Impl().keyActive.begin(), engine.Impl().keyActive.end(), [] (bool a) { return a; }))
         engine.RenderSample();
+    return engine;
+}
 
-    // Held keys spread over the keyboard, as chords and a bass line would be.
-    const int keys = static_cast<int> (state.range (0));
-    for (int n = 0; n < keys; ++n)
-        engine.NoteOn (41 + (n * 60) / std::max (keys, 1) % 60, 100);
-
+void RenderBlocks (benchmark::State& state, CQelVrk& engine)
+{
     float sink = 0.0f;
     for (auto _ : state)
     {
@@ -58,8 +58,27 @@ void EngineRender (benchmark::State& state)
     }
     const double audioSeconds = static_cast<double> (state.iterations()) * kBlock / kRate;
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    engine.AllNotesOff();
+}
+
+// Held keys spread evenly over the whole keyboard, the low, costly strings included.
+void EngineRender (benchmark::State& state)
+{
+    auto& engine = QuietEngine();
+    const int keys = static_cast<int> (state.range (0));
+    for (int n = 0; n < keys; ++n)
+        engine.NoteOn (41 + (n * 60) / std::max (keys, 1) % 60, 100);
+    RenderBlocks (state, engine);
+}
+
+// A typical passage: a bass note and a seven-note voicing in the middle of the keyboard.
+void EngineRenderPassage (benchmark::State& state)
+{
+    auto& engine = QuietEngine();
+    for (int key : { 12, 24, 28, 31, 36, 40, 43, 47 })
+        engine.NoteOn (41 + key, 100);
+    RenderBlocks (state, engine);
 }
 } // namespace
 
 BENCHMARK (EngineRender)->ArgName ("keys")->Arg (60)->Arg (8)->Arg (6)->Arg (0);
+BENCHMARK (EngineRenderPassage);
