@@ -1,0 +1,77 @@
+#include "core/PluginProcessor.h"
+#include "programs/ProgramBankFile.h"
+#include "programs/ProgramManager.h"
+#include "programs/ProgramValues.h"
+
+#include <string>
+
+namespace
+{
+const juce::String stateTagName ("Klavex"); // the program bank's root name
+
+// The host's binary XML wrapper: "VC2!", the text length, the text, a zero byte. The text is
+// copied out first so that a damaged blob (a length past its end, a multi-byte character cut
+// off at the end) can never make the parser read beyond the host's buffer.
+std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return {};
+    const std::string text (static_cast<const char*> (data) + 8, static_cast<size_t> (std::min (length, sizeInBytes - 8)));
+    return juce::parseXML (juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size())));
+}
+
+juce::XmlElement* FirstProgramElement (const juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("Program"))
+            return child;
+    return nullptr;
+}
+} // namespace
+
+void KlavexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const int index = programManager != nullptr ? programManager->currentIndex : -1;
+    const int count = programManager != nullptr ? programManager->GetNumPrograms() : 0;
+    juce::String name;
+    if (count == 0)
+        name = "PROGRAMS NOT LOADED!";
+    else if (juce::isPositiveAndBelow (index, count))
+        name = programManager->GetProgramName (index);
+
+    juce::XmlElement root (stateTagName);
+    auto* program = root.createNewChildElement ("Program");
+    program->setAttribute ("ID", 0);
+    program->setAttribute ("Name", name);
+    program->setAttribute ("Description", juce::String());
+    program->setAttribute ("Favorite", 0);
+    program->setAttribute ("ProgramChange", -1);
+    program->setAttribute ("ProgramIndex", index);
+    ProgramValues::Store (*program, getParameters());
+
+    copyXmlToBinary (root, destData);
+}
+
+void KlavexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = ReadStateXml (data, sizeInBytes);
+    if (getEngine() == nullptr)
+        return;
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTagName))
+    {
+        if (auto* program = FirstProgramElement (*xml))
+        {
+            const int index = ProgramBankFile::ParseLeadingInt (program->getStringAttribute ("ProgramIndex"));
+            if (programManager != nullptr && juce::isPositiveAndBelow (index, programManager->GetNumPrograms()))
+                programManager->currentIndex = index;
+            ProgramValues::Apply (*program, getParameters());
+        }
+    }
+    // Also after a blob that restored nothing: the editor then shows what is really current.
+    sendActionMessage ("ProgramChanged");
+}

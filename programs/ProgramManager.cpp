@@ -1,0 +1,275 @@
+#include "programs/ProgramManager.h"
+
+#include "BinaryData.h"
+#include "programs/ProgramBankFile.h"
+#include "programs/ProgramValues.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace
+{
+const char* const defaultProgramName = "DEFAULT PROGRAM";
+} // namespace
+
+QelProgramManager::QelProgramManager (const juce::String& folder,
+                                      const juce::Array<juce::AudioProcessorParameter*>& processorParameters)
+    : settingsFolder (folder),
+      bankFile (folder + tagName + ".programs"),
+      parameters (processorParameters)
+{
+}
+
+juce::File QelProgramManager::GetBankFile() const { return juce::File (bankFile); }
+juce::File QelProgramManager::GetBackupFile() const { return juce::File (bankFile + ".bak"); }
+
+void QelProgramManager::LoadBankAtStartUp()
+{
+    if (! LoadProgramBankFromFile())
+        InstallFactoryBank (setAsideUnreadableBank ? Backup::none : Backup::currentBank);
+    RecallProgramAtIndex (0);
+}
+
+bool QelProgramManager::LoadProgramBankFromFile()
+{
+    setAsideUnreadableBank = false;
+    const auto file = GetBankFile();
+    const auto document = ProgramBankFile::Read (file, tagName);
+    SetProgramsFrom (document.root.get());
+    if (document.status == ProgramBankFile::Status::readable)
+        return true;
+
+    if (document.status != ProgramBankFile::Status::missing)
+    {
+        // Never write over a bank we cannot read: it may be the user's only copy of their work.
+        if (! ProgramBankFile::SetAside (file))
+            return false;
+        setAsideUnreadableBank = true;
+    }
+    SaveProgram (defaultProgramName);
+    return false;
+}
+
+void QelProgramManager::SetProgramsFrom (const juce::XmlElement* root)
+{
+    juce::Array<ProgramStruct> loaded;
+    if (root != nullptr)
+        for (auto* element : root->getChildIterator())
+            if (element->getTagName() == "Program")
+                loaded.add (ParseProgram (*element));
+
+    // Stable, so programs sharing an ID keep their file order.
+    std::stable_sort (loaded.begin(), loaded.end());
+
+    const juce::ScopedLock lock (programsLock);
+    programs = std::move (loaded);
+    numPrograms = programs.size();
+}
+
+QelProgramManager::ProgramStruct QelProgramManager::ParseProgram (const juce::XmlElement& element)
+{
+    ProgramStruct program;
+    program.ID = ProgramBankFile::ParseLeadingInt (element.getStringAttribute ("ID"));
+    program.Name = element.getStringAttribute ("Name");
+    program.Description = element.getStringAttribute ("Description");
+    program.Favorite = element.getBoolAttribute ("Favorite", false);
+    program.ProgramChange = ProgramBankFile::ParseLeadingInt (element.getStringAttribute ("ProgramChange"));
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->getTagName() != "Parameter")
+            continue;
+        ProgramStruct::Entry entry;
+        entry.paramID = child->getStringAttribute ("ID");
+        entry.paramName = child->getStringAttribute ("Name");
+        // Kept for display only; clamped so that a damaged number cannot overflow the float.
+        const double value = child->getDoubleAttribute ("Value", 0.0);
+        entry.value = std::isnan (value) ? 0.0f
+                                         : static_cast<float> (juce::jlimit (-3.0e38, 3.0e38, value));
+        entry.valueString = child->getStringAttribute ("ValueString");
+        program.parameters.add (entry);
+    }
+    return program;
+}
+
+juce::Array<QelProgramManager::ProgramStruct> QelProgramManager::GetProgramList() const
+{
+    const juce::ScopedLock lock (programsLock);
+    return programs;
+}
+
+int QelProgramManager::GetNumPrograms() const { return numPrograms; }
+
+juce::String QelProgramManager::GetProgramName (int index) const
+{
+    const juce::ScopedLock lock (programsLock);
+    if (programs.isEmpty())
+        return "PROGRAMS NOT LOADED!";
+    if (index < 0)
+        return {};
+    if (index >= programs.size())
+        return "Empty Program";
+    return programs.getReference (index).Name;
+}
+
+bool QelProgramManager::GetProgramId (int index, int& id) const
+{
+    const juce::ScopedLock lock (programsLock);
+    if (! juce::isPositiveAndBelow (index, programs.size()))
+        return false;
+    id = programs.getReference (index).ID;
+    return true;
+}
+
+bool QelProgramManager::NextFreeId (int& id) const
+{
+    const juce::ScopedLock lock (programsLock);
+    if (programs.isEmpty())
+    {
+        id = 0;
+        return true;
+    }
+    const int largest = std::max_element (programs.begin(), programs.end())->ID;
+    if (largest == INT_MAX)
+        return false; // no larger ID is left
+    id = largest + 1;
+    return true;
+}
+
+int QelProgramManager::FindIndexOfId (int id) const
+{
+    const juce::ScopedLock lock (programsLock);
+    for (int i = 0; i < programs.size(); ++i)
+        if (programs.getReference (i).ID == id)
+            return i;
+    return -1;
+}
+
+bool QelProgramManager::BackUpBank() const
+{
+    const auto file = GetBankFile();
+    return ! file.existsAsFile() || ProgramBankFile::CopyAtomically (file, GetBackupFile());
+}
+
+void QelProgramManager::ReloadFactoryBank()
+{
+    InstallFactoryBank (Backup::currentBank);
+}
+
+void QelProgramManager::InstallFactoryBank (Backup backup)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("QKVX_FactoryBank_xml", size);
+    if (data == nullptr || size <= 0)
+        return;
+    // Without a backup the current bank would be lost for good, so a failed one stops here.
+    if (backup == Backup::currentBank && ! BackUpBank())
+        return;
+    if (ProgramBankFile::WriteAtomically (GetBankFile(), data, static_cast<size_t> (size)))
+        LoadProgramBankFromFile();
+}
+
+int QelProgramManager::SaveProgram (const juce::String& name)
+{
+    const auto file = GetBankFile();
+    auto document = ProgramBankFile::Read (file, tagName);
+    // Another application's XML: neither overwrite it nor start a load that would call us again.
+    if (document.status == ProgramBankFile::Status::foreign)
+        return -1;
+    if (document.status == ProgramBankFile::Status::damaged && ! ProgramBankFile::SetAside (file))
+        return -1;
+
+    auto root = document.status == ProgramBankFile::Status::readable
+                    ? std::move (document.root)
+                    : std::make_unique<juce::XmlElement> (tagName);
+
+    juce::XmlElement* target = nullptr;
+    for (auto* child : root->getChildIterator())
+    {
+        if (child->hasAttribute ("Name") && child->getStringAttribute ("Name") == name)
+        {
+            target = child;
+            break;
+        }
+    }
+
+    const bool overwrite = target != nullptr;
+    int newId = 0;
+    if (! overwrite)
+    {
+        if (! NextFreeId (newId))
+            return -1;
+        target = root->createNewChildElement ("Program");
+        target->setAttribute ("ID", newId);
+        target->setAttribute ("Name", name);
+        target->setAttribute ("Description", juce::String());
+        target->setAttribute ("Favorite", 0);
+        target->setAttribute ("ProgramChange", -1);
+    }
+    ProgramValues::Store (*target, parameters);
+
+    if (! BackUpBank() || ! ProgramBankFile::WriteXml (file, *root))
+        return -1;
+
+    SetProgramsFrom (root.get());
+    return overwrite ? currentIndex : FindIndexOfId (newId);
+}
+
+void QelProgramManager::RecallProgramAtIndex (int index)
+{
+    int id = 0;
+    if (! GetProgramId (index, id))
+        return;
+    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
+    if (document.status != ProgramBankFile::Status::readable)
+        return;
+    if (auto* program = ProgramBankFile::FindChildWithId (*document.root, id))
+    {
+        ProgramValues::Apply (*program, parameters);
+        currentIndex = index;
+    }
+}
+
+void QelProgramManager::RecallInitializedProgram()
+{
+    for (auto* parameter : parameters)
+        ProgramValues::SetAndNotify (*parameter, parameter->getDefaultValue());
+}
+
+void QelProgramManager::ChangeProgramName (int index, const juce::String& name)
+{
+    int id = 0;
+    if (! GetProgramId (index, id))
+        return;
+    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
+    if (document.status != ProgramBankFile::Status::readable)
+        return;
+    if (auto* program = ProgramBankFile::FindChildWithId (*document.root, id))
+    {
+        program->setAttribute ("Name", name);
+        if (ProgramBankFile::WriteXml (GetBankFile(), *document.root))
+            LoadProgramBankFromFile();
+    }
+}
+
+void QelProgramManager::DeleteProgram (int index)
+{
+    int id = 0;
+    if (! GetProgramId (index, id))
+        return;
+    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
+    if (document.status != ProgramBankFile::Status::readable)
+        return;
+    auto* program = ProgramBankFile::FindChildWithId (*document.root, id);
+    if (program == nullptr)
+        return;
+    document.root->removeChildElement (program, true);
+    if (! ProgramBankFile::WriteXml (GetBankFile(), *document.root))
+        return;
+    LoadProgramBankFromFile();
+    if (GetNumPrograms() == 0)
+    {
+        RecallInitializedProgram();
+        SaveProgram (defaultProgramName);
+    }
+}

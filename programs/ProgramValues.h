@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Moving parameter values between the processor and a "Program" element, shared by the program
+// bank and the plug-in state.
+namespace ProgramValues
+{
+using ParameterList = juce::Array<juce::AudioProcessorParameter*>;
+
+juce::String IdOf (const juce::AudioProcessorParameter& parameter);
+juce::String NameOf (const juce::AudioProcessorParameter& parameter);
+
+// For every parameter, in list order, applies each entry of `program` whose "ID" is the
+// parameter's ID (any tag, file order, so the last one wins). Entries without a usable value
+// (negative, not a number, infinite) leave the parameter as it is; values above 1 count as 1.
+void Apply (const juce::XmlElement& program, const ParameterList& parameters);
+
+// Writes each parameter's current value into the entry of `program` that has the parameter's
+// name, appending an entry ("ID", "Name") for parameters without one. Other entries are left as
+// they are.
+void Store (juce::XmlElement& program, const ParameterList& parameters);
+
+// Sets the parameter and notifies its listeners (the processor's dispatch).
+void SetAndNotify (juce::AudioProcessorParameter& parameter, float value);
+} // namespace ProgramValues
