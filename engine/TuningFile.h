@@ -5,7 +5,6 @@
 // The tuning file: 724 bytes of little-endian 32-bit floats in the order of TuningData, no header.
 namespace TuningFile
 {
-constexpr long kFileSize = static_cast<long> (sizeof (TuningData));
 
 // Fills `data` from the file when it exists, has exactly the right size and was made for
 // `tuningA4` (compared exactly). Returns false, leaving `data` untouched, otherwise.
