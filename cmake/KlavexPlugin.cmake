@@ -43,6 +43,8 @@ target_compile_definitions(Klavex
         JUCE_USE_FLAC=0
         JUCE_JACK=1
         JUCE_ALSA=1
+        # Lets tests pump the message queue (runDispatchLoopUntil) to receive editor messages.
+        JUCE_MODAL_LOOPS_PERMITTED=1
         # Debian's JUCE falls back to the bare product name (not a valid URI) unless this is set.
         "JucePlugin_LV2URI=\"${KLAVEX_LV2_URI}\"")
 
@@ -72,6 +74,7 @@ add_executable(klavex_tests ${KLAVEX_CORE_TEST_SOURCES})
 klavex_link_shared_code(klavex_tests)
 target_link_libraries(klavex_tests PRIVATE GTest::gtest)
 gtest_discover_tests(klavex_tests
+    TEST_PREFIX "core."
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home"
     DISCOVERY_TIMEOUT 120)
 

@@ -1,12 +1,32 @@
 #include "core/PluginProcessor.h"
 
-KlavexAudioProcessor::KlavexAudioProcessor()
+#include "core/AudioThreadScope.h"
+#include "core/Retuner.h"
+#include "effects/OutputSaturation.h"
+#include "programs/ProgramManager.h"
+
+// Picks up, on the message thread, work that the audio thread hands over (see ServicePendingWork).
+struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
+{
+    explicit ServiceTimer (KlavexAudioProcessor& p) : processor (p) { startTimer (20); }
+    ~ServiceTimer() override { stopTimer(); }
+    void timerCallback() override { processor.ServicePendingWork(); }
+    KlavexAudioProcessor& processor;
+};
+
+KlavexAudioProcessor::KlavexAudioProcessor() : KlavexAudioProcessor (DefaultSettingsFolder()) {}
+
+KlavexAudioProcessor::KlavexAudioProcessor (const juce::String& dataFolder)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    settingsFolder = DefaultSettingsFolder();
+    settingsFolder = dataFolder.endsWith ("/") ? dataFolder : dataFolder + "/";
+    Construct();
+}
 
+void KlavexAudioProcessor::Construct()
+{
     juce::PropertiesFile::Options options;
     options.applicationName = "Klavex";
     options.filenameSuffix = ".globals";
@@ -24,8 +44,8 @@ KlavexAudioProcessor::KlavexAudioProcessor()
     {
         const auto& row = Klavex::Parameters[i];
         const juce::String id (row.paramID);
-        const bool discrete = id.substring (0, 3).equalsIgnoreCase ("cmb")
-                              || id.substring (0, 3).equalsIgnoreCase ("btn")
+        const auto prefix = id.substring (0, 3);
+        const bool discrete = prefix.equalsIgnoreCase ("cmb") || prefix.equalsIgnoreCase ("btn")
                               || row.maxValue > 1.0f;
         const auto range = discrete ? juce::NormalisableRange<float> (0.0f, row.maxValue, 1.0f, 1.0f)
                                     : juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f);
@@ -39,12 +59,24 @@ KlavexAudioProcessor::KlavexAudioProcessor()
     globalOptions->reload();
     ReadGlobalOptions();
     ResetDSP (44100.0f);
+    retuner = std::make_unique<Retuner> (*this);
+
+    programManager = std::make_unique<QelProgramManager> (settingsFolder, getParameters());
+    if (! programManager->LoadProgramBankFromFile())
+        programManager->ReloadFactoryBank();
+    programManager->RecallProgramAtIndex (0);
+
+    serviceTimer = std::make_unique<ServiceTimer> (*this);
 }
 
 KlavexAudioProcessor::~KlavexAudioProcessor()
 {
+    serviceTimer.reset();
     if (globalOptions != nullptr && globalOptions->needsToBeSaved())
         globalOptions->save();
+    retuner.reset(); // waits for a running tuning pass
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
 }
 
 juce::String KlavexAudioProcessor::DefaultSettingsFolder()
@@ -65,16 +97,25 @@ juce::AudioProcessorEditor* KlavexAudioProcessor::createEditor()
     return editor;
 }
 
+bool KlavexAudioProcessor::isRetuning() const
+{
+    return retuner != nullptr && retuner->isThreadRunning();
+}
+
+//==============================================================================
 void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const bool rate48k = sampleRate == 48000.0 || sampleRate == 96000.0 || sampleRate == 192000.0
                          || sampleRate == 384000.0;
     const float rate = rate48k ? 48000.0f : 44100.0f;
     holdSamples = static_cast<int> (sampleRate / rate) - 1;
-    if (rate != internalSampleRate)
     {
-        internalSampleRate = rate;
-        ResetDSP (rate);
+        const juce::ScopedLock lock (controlLock); // the "Retuner" reads the rate
+        if (rate != internalSampleRate)
+        {
+            internalSampleRate = rate;
+            ResetDSP (rate);
+        }
     }
     ResendAllParameters();
 }
@@ -89,29 +130,127 @@ void KlavexAudioProcessor::ResendAllParameters()
     }
 }
 
-void KlavexAudioProcessor::releaseResources() {}
-
-void KlavexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void KlavexAudioProcessor::releaseResources()
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    pendingReleaseAll = true;
+    pendingClearEffects = true;
 }
 
-void KlavexAudioProcessor::ResetDSP (float) {}
+void KlavexAudioProcessor::QueueMidiFromEditor (const juce::MidiMessage& message)
+{
+    const juce::SpinLock::ScopedLockType lock (midiQueueLock);
+    midiQueue.addEvent (message, 0);
+}
 
-void KlavexAudioProcessor::parameterValueChanged (int, float) {}
+//==============================================================================
+void KlavexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals; // flush-to-zero and denormals-are-zero for this block
+    const AudioThreadScope onAudioThread;
 
-int KlavexAudioProcessor::getNumPrograms() { return 1; }
-int KlavexAudioProcessor::getCurrentProgram() { return 0; }
-void KlavexAudioProcessor::setCurrentProgram (int) {}
-const juce::String KlavexAudioProcessor::getProgramName (int) { return {}; }
-void KlavexAudioProcessor::changeProgramName (int, const juce::String&) {}
-void KlavexAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KlavexAudioProcessor::setStateInformation (const void*, int) {}
+    if (engine.Current() == nullptr)
+        return;
 
-void KlavexAudioProcessor::ReadGlobalOptions() {}
-void KlavexAudioProcessor::SetGlobalOption (const juce::String&, const juce::String&) {}
-juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String&, const juce::String& d) { return d; }
+    ApplyPendingChanges();
+
+    if (isMobileStandalone)
+    {
+        // The editor holds this lock only to append; if it does right now, its notes wait a block.
+        const juce::SpinLock::ScopedTryLockType lock (midiQueueLock);
+        if (lock.isLocked())
+        {
+            midi.addEvents (midiQueue, 0, -1, 0);
+            midiQueue.clear();
+        }
+    }
+
+    for (const auto metadata : midi)
+        HandleMidiMessage (metadata.getMessage());
+
+    RenderBlock (buffer);
+}
+
+void KlavexAudioProcessor::ApplyPendingChanges()
+{
+    auto* vrk = engine.Current();
+    if (engine.AdoptPending())
+    {
+        // A retuned engine starts from its construction state: give it every current value.
+        vrk = engine.Current();
+        for (int i = 0; i < Klavex::numParameters; ++i)
+            if (! IsRebuildRow (i) && ! IsMutedRow (i))
+                ApplyDirect (i, getParameters().getUnchecked (i)->getValue());
+    }
+
+    if (pendingReleaseAll.exchange (false))
+        vrk->AllNotesOff();
+
+    if (pendingClearEffects.exchange (false))
+    {
+        wahWah->ClearStates();
+        ampSim->ClearStates();
+        pingPongDelay->Reset();
+        reverb->Reset();
+    }
+
+    pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
+    vrk->BeginBlock();
+}
+
+void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2 || numSamples == 0)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto& vrk = *engine.Current();
+    StereoSample pair;
+    int counter = 0;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        if (counter == 0)
+        {
+            float x = vrk.RenderSample();
+            x = wahWah->Process (x);
+            x = phaser->Process (x);
+            x = ampSim->Process (x);
+            const float y = OutputSaturation (x);
+            vrk.FeedbackTap (pickupFeedback * y);
+            pair = pingPongDelay->Process (y);
+            pair = reverb->Process (pair);
+            pair = outputVolume->Process (pair);
+            pair = mutingSystem->Process (pair);
+        }
+        left[n] = pair.left;
+        right[n] = pair.right;
+        counter = counter >= holdSamples ? 0 : counter + 1;
+    }
+}
+
+//==============================================================================
+void KlavexAudioProcessor::ServicePendingWork()
+{
+    const uint32_t messages = pendingMessages.TakeMask();
+    for (int i = 0; i < Klavex::numParameters; ++i)
+        if (messages & (1u << i))
+            sendActionMessage ("UpdateParameter=" + juce::String (i));
+
+    {
+        const juce::ScopedLock lock (controlLock);
+        if (pendingHammerRebuild.exchange (false))
+            RebuildHammerTips (getParameters().getUnchecked (Klavex::HammerTipsHardness)->getValue());
+        if (pendingReverbRebuild.exchange (false))
+            RebuildReverb (getParameters().getUnchecked (Klavex::ReverbSize)->getValue());
+        engine.CollectRetired();
+    }
+
+    const int program = pendingProgramChange.exchange (-1);
+    if (program >= 0 && program < getNumPrograms())
+        setCurrentProgram (program);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -3,18 +3,44 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include <array>
 #include <atomic>
 #include <memory>
 
+#include "core/AudioThreadHandover.h"
 #include "core/Parameters.h"
+#include "core/PendingParameterValues.h"
+#include "effects/AmpSim.h"
+#include "effects/MutingSystem.h"
+#include "effects/Phaser.h"
+#include "effects/PingPongDelay.h"
+#include "effects/Reverb.h"
+#include "effects/VolumeWithMetering.h"
+#include "effects/WahWah.h"
+#include "engine/QelVrk.h"
 
+class QelProgramManager;
+
+// The plug-in core: owns the clavinet engine, the effect chain, the muting system, the program
+// bank and the global options, and renders stereo audio from MIDI.
+//
+// Threads: the audio thread runs processBlock. Parameter changes from any other thread are posted
+// and applied by the audio thread at the start of its next block; effect switches go through the
+// muting system; the two settings that rebuild buffers (hammer-tip combs, reverb size) build them
+// off the audio thread. Work the audio thread must not do itself (editor messages, program
+// recall from MIDI, buffer rebuilds requested by MIDI) is picked up by ServicePendingWork on the
+// message thread.
 class KlavexAudioProcessor : public juce::AudioProcessor,
                              public juce::ActionBroadcaster,
                              public juce::AudioProcessorParameter::Listener
 {
 public:
+    using WahWahWrapper = ::WahWahWrapper;
+    using AmpSimWrapper = ::AmpSimWrapper;
+    class Retuner;
+
     KlavexAudioProcessor();
+    // Uses `dataFolder` (ending with "/") instead of the user's data folder.
+    explicit KlavexAudioProcessor (const juce::String& dataFolder);
     ~KlavexAudioProcessor() override;
 
     //============================================================================== framework
@@ -49,19 +75,62 @@ public:
     void SetGlobalOption (const juce::String& key, const juce::String& value);
     juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
 
-    float getInternalSampleRate() const noexcept { return internalSampleRate; }
-    int getHoldSamples() const noexcept { return holdSamples; }
-    const juce::String& getSettingsFolder() const noexcept { return settingsFolder; }
+    // Message thread (the processor's timer calls it; an offline host calls it between blocks):
+    // sends the editor messages of changes made on the audio thread, recalls a program asked for
+    // by MIDI, rebuilds buffers whose settings MIDI changed, frees a replaced engine.
+    void ServicePendingWork();
+
+    // Appends editor keyboard notes for the next block (message thread).
+    void QueueMidiFromEditor (const juce::MidiMessage& message);
 
     // The user's data folder: application data + "/Orvanta/Klavex/".
     static juce::String DefaultSettingsFolder();
 
+    //============================================================================== inspection
+    float getInternalSampleRate() const noexcept { return internalSampleRate; }
+    int getHoldSamples() const noexcept { return holdSamples; }
+    const juce::String& getSettingsFolder() const noexcept { return settingsFolder; }
+    QelProgramManager* getProgramManager() const noexcept { return programManager.get(); }
+    // Audio-thread objects: read them from tests and the editor only while no block runs.
+    CQelVrk* getEngine() const noexcept { return engine.Current(); }
+    WahWahWrapper* getWahWah() const noexcept { return wahWah.get(); }
+    CPhaser* getPhaser() const noexcept { return phaser.get(); }
+    AmpSimWrapper* getAmpSim() const noexcept { return ampSim.get(); }
+    CPingPongDelay* getPingPongDelay() const noexcept { return pingPongDelay.get(); }
+    FX_Reverb* getReverb() const noexcept { return reverb.get(); }
+    SimpleVolumeWithMetering* getOutputVolume() const noexcept { return outputVolume.get(); }
+    CMutingSystem* getMutingSystem() const noexcept { return mutingSystem.get(); }
+    float getPickupFeedback() const noexcept { return pickupFeedback; }
+    int getMidiChannel() const noexcept { return midiChannel.load(); }
+    int getWahControlCC() const noexcept { return wahControlCC.load(); }
+    int getOctaveShift() const noexcept { return octaveShift.load(); }
+    float getGlobalTuning() const noexcept { return globalTuning.load(); }
+    bool getReceiveMidiPC() const noexcept { return receiveMidiPC.load(); }
+    bool getUseAftertouch() const noexcept { return useAftertouch.load(); }
+    bool getUsePitchBend() const noexcept { return usePitchBend.load(); }
+    bool isRetuning() const;
+
     bool isMobileStandalone = false;
 
 private:
+    friend class Retuner;
+    struct ServiceTimer;
+
+    std::unique_ptr<QelProgramManager> programManager;
     juce::MidiBuffer midiQueue;
+    juce::SpinLock midiQueueLock; // the audio thread only ever tries it
     float internalSampleRate = 44100.0f;
     int holdSamples = 1;
+
+    AudioThreadHandover<CQelVrk> engine;
+    std::unique_ptr<WahWahWrapper> wahWah;
+    std::unique_ptr<CPhaser> phaser;
+    std::unique_ptr<AmpSimWrapper> ampSim;
+    std::unique_ptr<CPingPongDelay> pingPongDelay;
+    std::unique_ptr<FX_Reverb> reverb;
+    std::unique_ptr<SimpleVolumeWithMetering> outputVolume;
+    std::unique_ptr<CMutingSystem> mutingSystem;
+    std::unique_ptr<Retuner> retuner;
 
     juce::String settingsFolder;
     std::unique_ptr<juce::PropertiesFile> globalOptions;
@@ -73,11 +142,43 @@ private:
     std::atomic<int> wahControlCC { 11 };
     std::atomic<int> octaveShift { 0 };
     std::atomic<float> globalTuning { 440.0f };
-    float pickupFeedback = 0.0f;
+    float pickupFeedback = 0.0f; // audio thread
 
+    // Serialises the non-audio threads that touch the DSP objects (message thread, "Retuner").
+    // The audio thread never takes it.
+    juce::CriticalSection controlLock;
+
+    // Hand-over between other threads and the audio thread.
+    PendingParameterValues<Klavex::numParameters> pendingValues;   // values to apply
+    PendingParameterValues<Klavex::numParameters> pendingMessages; // "UpdateParameter=" to send
+    std::atomic<bool> pendingReleaseAll { false };   // AllNotesOff at the next block
+    std::atomic<bool> pendingClearEffects { false }; // program change: empty delays, reset reverb
+    std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
+    std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
+    std::atomic<bool> pendingReverbRebuild { false };
+
+    std::unique_ptr<ServiceTimer> serviceTimer;
+
+    void Construct();
     void ReadGlobalOptions();
-    void ApplyGlobalOption (const juce::String& key, const juce::String& value);
     void ResendAllParameters();
+    void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
+
+    // Dispatch (parameter index, normalised value).
+    void ApplyDirect (int index, float value);      // audio thread
+    void QueueMuted (int index, float value);       // any thread
+    void RebuildHammerTips (float value);           // non-audio thread, controlLock held
+    void RebuildReverb (float value);               // non-audio thread, controlLock held
+    static bool IsMutedRow (int index);
+    static bool IsRebuildRow (int index);
+
+    // Audio thread, at the start of every block.
+    void ApplyPendingChanges();
+    void HandleMidiMessage (const juce::MidiMessage& message);
+    void RenderBlock (juce::AudioBuffer<float>& buffer);
+
+    // Retuner: installs an engine built off the audio thread.
+    void InstallRetunedEngine (std::unique_ptr<CQelVrk> newEngine);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlavexAudioProcessor)
 };

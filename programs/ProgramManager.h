@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
 #include "core/Parameters.h"
 
@@ -31,13 +32,10 @@ public:
         bool operator< (const ProgramStruct& other) const { return ID < other.ID; }
     };
 
-    // Reads nothing yet: the processor calls LoadBankAtStartUp once its parameters exist.
+    // Reads nothing yet. At start-up the processor loads the bank, reloads the factory bank when
+    // that fails, and recalls program 0.
     QelProgramManager (const juce::String& settingsFolder,
                        const juce::Array<juce::AudioProcessorParameter*>& parameters);
-
-    // Loads the user's bank, installs the factory bank when there is no readable one, then
-    // recalls program 0.
-    void LoadBankAtStartUp();
 
     bool LoadProgramBankFromFile();
     void ReloadFactoryBank();
@@ -57,8 +55,6 @@ public:
     int currentIndex = -1;
 
 private:
-    enum class Backup { currentBank, none };
-
     juce::String settingsFolder;
     juce::String bankFile;
     juce::Array<juce::AudioProcessorParameter*> parameters;
@@ -67,17 +63,27 @@ private:
     juce::Array<ProgramStruct> programs;
     std::atomic<int> numPrograms { 0 };
 
-    // Set by LoadProgramBankFromFile when it moved an unreadable bank aside; the backup then
-    // still holds the last good bank and must not be replaced by the stand-in bank.
-    bool setAsideUnreadableBank = false;
+    // True while the bank file is the one-program bank that loading wrote after moving an
+    // unreadable bank aside: the backup still holds the last good bank and must keep it.
+    bool bankIsStandIn = false;
 
-    void InstallFactoryBank (Backup backup);
     // Rebuilds `programs` from a bank's root element (emptied when there is none).
     void SetProgramsFrom (const juce::XmlElement* root);
     // The largest ID plus 1 (0 in an empty bank); false when the largest ID cannot grow.
     bool NextFreeId (int& id) const;
     // The ID of the program at `index`, or false when the index is outside the list.
     bool GetProgramId (int index, int& id) const;
+
+    // The bank file's element of the program at `index` (the first child with its ID), with the
+    // document that owns it; `element` is null when the index, the bank or the ID is not there.
+    // An index outside the list finds nothing: acting on some other program instead (renaming or
+    // deleting it) would change a program the user never selected.
+    struct ProgramInBank
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        juce::XmlElement* element = nullptr;
+    };
+    ProgramInBank FindProgramInBank (int index) const;
     int FindIndexOfId (int id) const;
     bool BackUpBank() const;
     static ProgramStruct ParseProgram (const juce::XmlElement& element);

@@ -1,0 +1,88 @@
+#include "core/PluginProcessor.h"
+#include "core/Retuner.h"
+
+// Options shared by every instance on the machine ("Klavex.globals" in the data folder), stored as
+// the editor's item numbers and applied to the processor members that MIDI input reads.
+
+namespace
+{
+int IndexLimitedTo0To2 (const juce::String& text)
+{
+    return juce::jlimit (0, 2, text.getIntValue());
+}
+} // namespace
+
+juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String& key, const juce::String& defaultValue)
+{
+    const auto stored = globalOptions->getValue (key);
+    return stored.isEmpty() ? defaultValue : stored;
+}
+
+void KlavexAudioProcessor::ReadGlobalOptions()
+{
+    midiChannel = GetGlobalOption ("MidiChannel", "17").getIntValue();
+    receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
+    useAftertouch = GetGlobalOption ("UseAftertouch", "1") == "1";
+    usePitchBend = GetGlobalOption ("UsePitchBend", "1") == "1";
+    ApplyGlobalOptionValue ("WahControl", GetGlobalOption ("WahControl", "2"));
+    ApplyGlobalOptionValue ("OctaveShift", GetGlobalOption ("OctaveShift", "0"));
+    ApplyGlobalOptionValue ("GlobalTuning", GetGlobalOption ("GlobalTuning", "11"));
+}
+
+void KlavexAudioProcessor::ApplyGlobalOptionValue (const juce::String& key, const juce::String& value)
+{
+    if (key == "WahControl")
+    {
+        static constexpr int controllers[] = { 1, 4, 11 };
+        wahControlCC = controllers[IndexLimitedTo0To2 (value)];
+    }
+    else if (key == "OctaveShift")
+    {
+        static constexpr int shifts[] = { 0, -12, 12 };
+        octaveShift = shifts[IndexLimitedTo0To2 (value)];
+    }
+    else if (key == "GlobalTuning")
+    {
+        globalTuning = juce::jlimit (430.0f, 450.0f, static_cast<float> (value.getIntValue() + 429));
+    }
+}
+
+void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce::String& value)
+{
+    globalOptions->setValue (key, value);
+
+    if (key.isEmpty())
+        return;
+
+    if (key == "GlobalTuning")
+    {
+        ApplyGlobalOptionValue (key, value);
+        retuner->startThread();
+    }
+    else if (key == "MidiChannel")
+    {
+        midiChannel = value.getIntValue();
+    }
+    else if (key == "ReceiveMidiPC")
+    {
+        receiveMidiPC = value == "1";
+    }
+    else if (key == "UseAftertouch")
+    {
+        useAftertouch = value == "1";
+    }
+    else if (key == "UsePitchBend")
+    {
+        usePitchBend = value == "1";
+    }
+    else if (key == "WahControl")
+    {
+        ApplyGlobalOptionValue (key, GetGlobalOption ("WahControl", "2"));
+    }
+    else if (key == "OctaveShift")
+    {
+        // Release first, so that no key keeps sounding whose note-off would arrive shifted.
+        pendingReleaseAll = true;
+        ApplyGlobalOptionValue (key, GetGlobalOption ("OctaveShift", "0"));
+    }
+}

@@ -1,0 +1,77 @@
+#include "core/PluginProcessor.h"
+
+// One MIDI event, on the audio thread, before the block renders (event positions are not used).
+void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    if (message.getRawDataSize() < 1)
+        return;
+    const int status = data[0];
+
+    const int channelFilter = midiChannel.load (std::memory_order_relaxed);
+    if (channelFilter < 17)
+    {
+        const int channel = status < 0xF0 ? (status & 0x0F) + 1 : 0;
+        if (channel != channelFilter)
+            return;
+    }
+    if (status >= 0xF0 || message.getRawDataSize() < 2)
+        return;
+
+    auto& vrk = *engine.Current();
+    const int kind = status & 0xF0;
+    const int data1 = data[1];
+    const int data2 = message.getRawDataSize() > 2 ? data[2] : 0;
+    const int shift = octaveShift.load (std::memory_order_relaxed);
+
+    if (kind == 0x90 && data2 != 0)
+    {
+        vrk.NoteOn (data1 + shift, data2);
+    }
+    else if (kind == 0x80 || kind == 0x90)
+    {
+        vrk.NoteOff (data1 + shift);
+    }
+    else if (kind == 0xE0)
+    {
+        if (usePitchBend.load (std::memory_order_relaxed))
+        {
+            const float u = static_cast<float> ((data2 * 128) | data1) / 16383.0f - 0.5f;
+            float value = 0.0f;
+            if (u > 0.0f)
+                value = 0.24f * u;
+            else if (u < 0.0f)
+                value = 0.05f * u;
+            vrk.SetPitchBend (value);
+        }
+    }
+    else if (kind == 0xD0)
+    {
+        if (useAftertouch.load (std::memory_order_relaxed))
+            vrk.SetAftertouch (static_cast<float> (data1) / 127.0f * 0.01f);
+    }
+    else if (kind == 0xB0)
+    {
+        const float v = static_cast<float> (data2) / 127.0f;
+        if (data1 == wahControlCC.load (std::memory_order_relaxed))
+        {
+            wahWah->wah.pedal = v;
+            return;
+        }
+        for (int row = 0; row < Klavex::numParameters; ++row)
+        {
+            if (Klavex::Parameters[row].midiCC != data1)
+                continue;
+            auto* parameter = getParameters().getUnchecked (row);
+            parameter->setValue (v);
+            parameter->sendValueChangedMessageToListeners (v);
+        }
+    }
+    else if (kind == 0xC0)
+    {
+        // Recalling reads the bank file: the message thread does it, and checks the number
+        // against the program list it owns (ServicePendingWork).
+        if (receiveMidiPC.load (std::memory_order_relaxed))
+            pendingProgramChange = data1;
+    }
+}

@@ -1,0 +1,152 @@
+#include "tests/core/ProcessorTestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <xmmintrin.h>
+
+namespace
+{
+struct ProcessorFrame : ::testing::Test
+{
+    TempDataFolder data;
+    std::unique_ptr<KlavexAudioProcessor> processor = std::make_unique<KlavexAudioProcessor> (data.Path());
+};
+} // namespace
+
+TEST_F (ProcessorFrame, RegistersTheThirtyTwoParametersByTheTableRule)
+{
+    auto& params = processor->getParameters();
+    ASSERT_EQ (params.size(), Klavex::numParameters);
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& row = Klavex::Parameters[i];
+        auto* p = dynamic_cast<juce::AudioProcessorValueTreeState::Parameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        const juce::String id (row.paramID);
+        SCOPED_TRACE (id.toStdString());
+        EXPECT_EQ (p->getParameterID(), id);
+        EXPECT_EQ (p->getParameterIndex(), i);
+        EXPECT_EQ (p->getName (100), juce::String (row.paramName));
+        EXPECT_TRUE (p->isMetaParameter());
+        const bool discrete = id.startsWith ("btn_") || id.startsWith ("cmb_");
+        EXPECT_EQ (p->isDiscrete(), discrete);
+        EXPECT_FLOAT_EQ (p->range.start, 0.0f);
+        EXPECT_FLOAT_EQ (p->range.end, discrete ? row.maxValue : 1.0f);
+        EXPECT_FLOAT_EQ (p->range.interval, discrete ? 1.0f : 0.001f);
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue);
+    }
+    auto* ampType = dynamic_cast<juce::RangedAudioParameter*> (params[Klavex::AmpType]);
+    EXPECT_FLOAT_EQ (ampType->convertFrom0to1 (0.75f), 3.0f);
+}
+
+TEST_F (ProcessorFrame, FrameworkFacts)
+{
+    EXPECT_EQ (processor->getName(), "Klavex");
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
+    EXPECT_TRUE (data.File ("Klavex.globals").existsAsFile());
+}
+
+TEST_F (ProcessorFrame, SampleRatePolicy)
+{
+    struct Case { double deviceRate; float internalRate; int hold; };
+    const Case cases[] = {
+        { 44100, 44100, 0 }, { 48000, 48000, 0 }, { 88200, 44100, 1 }, { 96000, 48000, 1 },
+        { 176400, 44100, 3 }, { 192000, 48000, 3 }, { 384000, 48000, 7 }, { 32000, 44100, -1 },
+        { 22050, 44100, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        processor->prepareToPlay (c.deviceRate, 512);
+        EXPECT_EQ (processor->getInternalSampleRate(), c.internalRate) << c.deviceRate;
+        EXPECT_EQ (processor->getHoldSamples(), c.hold) << c.deviceRate;
+        EXPECT_EQ (processor->getEngine()->Impl().sampleRate, c.internalRate) << c.deviceRate;
+    }
+}
+
+TEST_F (ProcessorFrame, SameInternalRateKeepsTheEngineAndReappliesValues)
+{
+    processor->prepareToPlay (44100, 512);
+    auto* engineBefore = processor->getEngine();
+    SetParameter (*processor, Klavex::ReverbDecay, 0.2f);
+    RunBlock (*processor, 16);
+    // The reverb decay is changed behind the processor's back; prepareToPlay must re-apply the
+    // parameter's own value.
+    processor->getReverb()->SetDecay (1.0f);
+    processor->prepareToPlay (44100, 512);
+    RunBlock (*processor, 16);
+    EXPECT_EQ (processor->getEngine(), engineBefore);
+    EXPECT_FLOAT_EQ (processor->getReverb()->decay, 0.85f * 0.2f);
+
+    processor->prepareToPlay (48000, 512);
+    EXPECT_NE (processor->getEngine(), nullptr);
+    EXPECT_EQ (processor->getEngine()->Impl().sampleRate, 48000.0f);
+    RunBlock (*processor, 16);
+    EXPECT_FLOAT_EQ (processor->getReverb()->decay, 0.85f * 0.2f);
+}
+
+TEST_F (ProcessorFrame, HigherDeviceRatesRepeatEachComputedPair)
+{
+    for (const auto [rate, repeat] : { std::pair { 88200.0, 2 }, { 192000.0, 4 } })
+    {
+        processor->prepareToPlay (rate, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 120), 0);
+        auto out = RunBlock (*processor, 4096, midi);
+        ASSERT_GT (Peak (out), 0.0f);
+        const float* left = out.getReadPointer (0);
+        for (int n = 0; n < out.getNumSamples(); n += repeat)
+            for (int r = 1; r < repeat; ++r)
+                ASSERT_EQ (left[n], left[n + r]) << "rate " << rate << " sample " << n;
+        bool changes = false;
+        for (int n = repeat; n < out.getNumSamples(); n += repeat)
+            changes |= left[n] != left[n - repeat];
+        EXPECT_TRUE (changes);
+    }
+}
+
+TEST_F (ProcessorFrame, AllMidiOfABlockActsBeforeItsFirstSample)
+{
+    processor->prepareToPlay (44100, 512);
+    // A zero-length block still applies its events...
+    juce::MidiBuffer first;
+    first.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 0);
+    RunBlock (*processor, 0, first);
+    EXPECT_TRUE (processor->getEngine()->Impl().keyActive[31]);
+
+    // ...and a note placed at the last sample of a block sounds from the block's first samples.
+    TempDataFolder otherData;
+    KlavexAudioProcessor other (otherData.Path());
+    other.prepareToPlay (44100, 512);
+    juce::MidiBuffer late;
+    late.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 511);
+    auto out = RunBlock (other, 512, late);
+    EXPECT_GT (out.getMagnitude (0, 0, 64), 0.0f);
+}
+
+TEST_F (ProcessorFrame, FlushesDenormalsOnlyDuringTheBlock)
+{
+    processor->prepareToPlay (44100, 512);
+    const auto before = _mm_getcsr();
+    ASSERT_EQ (before & 0x8040u, 0u);
+    RunBlock (*processor, 32);
+    EXPECT_EQ (_mm_getcsr(), before);
+}
+
+TEST_F (ProcessorFrame, ProgramChangeReleasesEveryKeyBeforeRecall)
+{
+    processor->prepareToPlay (44100, 512);
+    juce::MidiBuffer chord;
+    for (int note : { 45, 60, 72, 90 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    RunBlock (*processor, 64, chord);
+    processor->setCurrentProgram (1);
+    RunBlock (*processor, 1);
+    const auto& e = processor->getEngine()->Impl();
+    for (int k = 0; k < 60; ++k)
+        EXPECT_TRUE (e.keyReleased[(size_t) k]) << k;
+}
