@@ -1,0 +1,125 @@
+#include "tests/core/ProcessorTestSupport.h"
+
+namespace
+{
+void WriteOptions (const TempDataFolder& data, const juce::StringPairArray& values)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Klavex";
+    options.filenameSuffix = ".globals";
+    options.folderName = data.Path();
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file (options);
+    for (const auto& key : values.getAllKeys())
+        file.setValue (key, values[key]);
+    ASSERT_TRUE (file.save());
+}
+
+struct OptionsCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    int channel, wahCC, shift;
+    float tuning;
+    bool pc, aftertouch, bend;
+};
+} // namespace
+
+TEST (GlobalOptions, ReadAtConstructionWithDefaultsMappingsAndLimits)
+{
+    const OptionsCase cases[] = {
+        { "fresh installation", {}, 17, 11, 0, 440.0f, true, true, true },
+        { "explicit values", { { "MidiChannel", "5" }, { "ReceiveMidiPC", "0" }, { "UseAftertouch", "0" },
+                               { "UsePitchBend", "0" }, { "WahControl", "1" }, { "OctaveShift", "1" },
+                               { "GlobalTuning", "1" } },
+          5, 4, -12, 430.0f, false, false, false },
+        { "upper limits", { { "WahControl", "5" }, { "OctaveShift", "5" }, { "GlobalTuning", "25" } },
+          17, 11, 12, 450.0f, true, true, true },
+        { "lower limits and non-numbers", { { "WahControl", "-3" }, { "OctaveShift", "x" }, { "GlobalTuning", "abc" },
+                                            { "MidiChannel", "abc" } },
+          0, 1, 0, 430.0f, true, true, true },
+        { "empty text counts as absent", { { "MidiChannel", "" }, { "GlobalTuning", "" } }, 17, 11, 0, 440.0f, true, true, true },
+        { "keys are case-sensitive", { { "midichannel", "3" }, { "USEPITCHBEND", "0" } }, 17, 11, 0, 440.0f, true, true, true },
+        { "flags need exactly 1", { { "ReceiveMidiPC", "yes" }, { "UsePitchBend", "1 " } }, 17, 11, 0, 440.0f, false, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempDataFolder data;
+        juce::StringPairArray values;
+        for (const auto& [k, v] : c.stored)
+            values.set (k, v);
+        WriteOptions (data, values);
+        KlavexAudioProcessor p (data.Path());
+        EXPECT_EQ (p.getMidiChannel(), c.channel);
+        EXPECT_EQ (p.getWahControlCC(), c.wahCC);
+        EXPECT_EQ (p.getOctaveShift(), c.shift);
+        EXPECT_EQ (p.getGlobalTuning(), c.tuning);
+        EXPECT_EQ (p.getReceiveMidiPC(), c.pc);
+        EXPECT_EQ (p.getUseAftertouch(), c.aftertouch);
+        EXPECT_EQ (p.getUsePitchBend(), c.bend);
+        EXPECT_EQ (p.getEngine()->Impl().tuningA4, c.tuning);
+    }
+}
+
+TEST (GlobalOptions, SetStoresAppliesAndPersists)
+{
+    TempDataFolder data;
+    {
+        KlavexAudioProcessor p (data.Path());
+        EXPECT_EQ (p.GetGlobalOption ("MidiChannel", "17"), "17");
+        p.SetGlobalOption ("MidiChannel", "9");
+        p.SetGlobalOption ("WahControl", "0");
+        p.SetGlobalOption ("UseAftertouch", "0");
+        p.SetGlobalOption ("SomethingElse", "kept");
+        p.SetGlobalOption ("", "ignored");
+        EXPECT_EQ (p.getMidiChannel(), 9);
+        EXPECT_EQ (p.getWahControlCC(), 1);
+        EXPECT_FALSE (p.getUseAftertouch());
+        EXPECT_EQ (p.GetGlobalOption ("SomethingElse", "x"), "kept");
+        EXPECT_EQ (p.GetGlobalOption ("Missing", "fallback"), "fallback");
+    } // destruction saves the pending change
+    KlavexAudioProcessor again (data.Path());
+    EXPECT_EQ (again.getMidiChannel(), 9);
+    EXPECT_EQ (again.getWahControlCC(), 1);
+    EXPECT_FALSE (again.getUseAftertouch());
+}
+
+TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    MessageCollector collector;
+    p.addActionListener (&collector);
+    p.prepareToPlay (44100, 512);
+    SetParameter (p, Klavex::Damper, 0.25f);
+    RunBlock (p, 64);
+    auto* before = p.getEngine();
+
+    p.SetGlobalOption ("GlobalTuning", "12"); // 441 Hz
+    EXPECT_EQ (p.getGlobalTuning(), 441.0f);
+    // The old engine keeps playing while the new one is calibrated.
+    for (int i = 0; i < 2000 && p.isRetuning(); ++i)
+    {
+        RunBlock (p, 64);
+        juce::Thread::sleep (5);
+    }
+    ASSERT_FALSE (p.isRetuning());
+    RunBlock (p, 64);
+    p.ServicePendingWork();
+    EXPECT_NE (p.getEngine(), before);
+    EXPECT_EQ (p.getEngine()->Impl().tuningA4, 441.0f);
+    EXPECT_FLOAT_EQ (p.getEngine()->Impl().lossLow, 2.7f * (1.2f * 0.25f) + 1.3f); // values re-applied
+    EXPECT_NEAR (p.getEngine()->Impl().noteFreq[69], 441.0f, 1e-3f);
+
+    juce::MemoryBlock file;
+    ASSERT_TRUE (data.File ("VoruvIdorav.bin").loadFileAsData (file));
+    ASSERT_EQ (file.getSize(), 724u);
+    float a4 = 0;
+    std::memcpy (&a4, file.getData(), 4);
+    EXPECT_EQ (a4, 441.0f);
+
+    collector.Pump();
+    EXPECT_TRUE (collector.messages.contains ("CloseDialog"));
+    p.removeActionListener (&collector);
+}
