@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// Hands a time line of MIDI events (time stamps in seconds) to the processor block by block:
+// each event goes into the block that holds its sample, at its offset inside that block.
+class MidiBlockFeeder
+{
+public:
+    MidiBlockFeeder (const juce::MidiMessageSequence& events, double sampleRate);
+
+    // Appends the events of samples [blockStart, blockStart + numSamples) to `midi`. Blocks must
+    // be asked for in order; an event earlier than the block (after a rewind) plays at offset 0.
+    void Fill (juce::int64 blockStart, int numSamples, juce::MidiBuffer& midi);
+
+    void Rewind() noexcept { next = 0; }
+    bool Finished() const noexcept { return next >= events.size(); }
+
+private:
+    struct TimedEvent
+    {
+        juce::int64 sample;
+        juce::MidiMessage message;
+    };
+    std::vector<TimedEvent> events;
+    size_t next = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+#include "tools/render/MidiBlockFeeder.h"
+
+// Drives a processor the way a host does, without a sound card and without a message loop:
+// one block after another, with the message-thread work the processor hands over done after
+// every block, so the same input always gives the same samples.
+class OfflineRenderer
+{
+public:
+    // How long the processor runs before the first MIDI event, unheard: an effect switch fades
+    // out, applies and fades in over about 0.1 s, and must be in place when the first note plays.
+    static constexpr double settlingSeconds = 0.2;
+
+    // Prepares the processor for `sampleRate` and blocks of at most `blockSize` samples (which
+    // re-applies every parameter to the engine and effects), then lets it settle.
+    OfflineRenderer (KlavexAudioProcessor& processor, double sampleRate, int blockSize);
+
+    // Renders the next `numSamples` (at most the block size) with the events the feeder holds
+    // for them. The buffer stays valid until the next call.
+    const juce::AudioBuffer<float>& RenderBlock (MidiBlockFeeder& feeder, int numSamples);
+    // The same with the block's MIDI given directly (cleared after use).
+    const juce::AudioBuffer<float>& RenderBlock (juce::MidiBuffer& midi, int numSamples);
+
+    juce::int64 Position() const noexcept { return position; }
+    int BlockSize() const noexcept { return blockSize; }
+
+private:
+    KlavexAudioProcessor& processor;
+    const int blockSize;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    juce::int64 position = 0; // samples rendered since the settling ended
+
+    void Process (juce::MidiBuffer& events, int numSamples);
+};

@@ -1,0 +1,284 @@
+#include "tools/render/RenderOptions.h"
+
+#include "core/Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace
+{
+// Whole text as a number, nothing before or after it ("12abc", "", "1e999" are refused).
+bool ParseNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    value = std::strtod (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+}
+
+bool ParseWholeNumber (const juce::String& text, int& value)
+{
+    double number = 0.0;
+    if (! ParseNumber (text, number) || number != std::floor (number) || std::abs (number) > 1.0e9)
+        return false;
+    value = static_cast<int> (number);
+    return true;
+}
+
+juce::String RateList()
+{
+    juce::StringArray names;
+    for (int rate : SupportedRenderRates())
+        names.add (juce::String (rate));
+    return names.joinIntoString (", ");
+}
+
+using OptionHandler = std::function<bool (const juce::String& value, RenderOptions&, juce::String& error)>;
+
+bool SetRate (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    int rate = 0;
+    const auto& rates = SupportedRenderRates();
+    if (! ParseWholeNumber (value, rate) || std::find (rates.begin(), rates.end(), rate) == rates.end())
+    {
+        error = "--rate " + value + " is not supported (use one of " + RateList() + ")";
+        return false;
+    }
+    options.rate = rate;
+    return true;
+}
+
+bool SetBlockSize (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    if (! ParseWholeNumber (value, options.blockSize) || options.blockSize < 1 || options.blockSize > 65536)
+    {
+        error = "--block-size " + value + " must be a whole number from 1 to 65536";
+        return false;
+    }
+    return true;
+}
+
+bool SetBitDepth (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    if (! ParseWholeNumber (value, options.bitDepth)
+        || (options.bitDepth != 16 && options.bitDepth != 24 && options.bitDepth != 32))
+    {
+        error = "--bit-depth " + value + " must be 16, 24 or 32";
+        return false;
+    }
+    return true;
+}
+
+bool SetTail (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    // An hour of tail is far beyond any sound the instrument makes; more is a typing mistake.
+    if (! ParseNumber (value, options.tailSeconds) || options.tailSeconds < 0.0 || options.tailSeconds > 3600.0)
+    {
+        error = "--tail " + value + " must be a number of seconds from 0 to 3600";
+        return false;
+    }
+    return true;
+}
+
+bool SetProgram (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    int index = 0;
+    if (! ParseWholeNumber (value, index) || index < 0)
+    {
+        error = "--program " + value + " must be a program number (see --list-programs)";
+        return false;
+    }
+    options.programIndex = index;
+    return true;
+}
+
+bool SetProgramName (const juce::String& value, RenderOptions& options, juce::String&)
+{
+    options.programName = value;
+    return true;
+}
+
+bool SetState (const juce::String& value, RenderOptions& options, juce::String&)
+{
+    options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    return true;
+}
+
+bool SetDataFolder (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    if (value.isEmpty())
+    {
+        error = "--data-dir needs a folder";
+        return false;
+    }
+    options.dataFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName() + "/";
+    return true;
+}
+
+bool AddSetting (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+    const auto number = value.fromFirstOccurrenceOf ("=", false, false);
+    double v = 0.0;
+    if (! value.contains ("=") || id.isEmpty() || ! ParseNumber (number, v))
+    {
+        error = "--set " + value + " must be ID=VALUE with a number VALUE";
+        return false;
+    }
+    if (Klavex::getParameterIndexFromID (id) < 0)
+    {
+        error = "--set " + value + ": unknown parameter ID " + id;
+        return false;
+    }
+    if (v < 0.0 || v > 1.0)
+    {
+        error = "--set " + value + ": value " + number + " is outside 0..1";
+        return false;
+    }
+    options.settings.push_back ({ id, static_cast<float> (v) });
+    return true;
+}
+
+const std::map<juce::String, OptionHandler>& OptionsWithValue()
+{
+    static const std::map<juce::String, OptionHandler> handlers {
+        { "--rate", SetRate },           { "--block-size", SetBlockSize }, { "--bit-depth", SetBitDepth },
+        { "--tail", SetTail },           { "--program", SetProgram },      { "--program-name", SetProgramName },
+        { "--state", SetState },         { "--set", AddSetting },          { "--data-dir", SetDataFolder },
+    };
+    return handlers;
+}
+
+bool CheckStartingValuesChoice (const RenderOptions& options, juce::String& error)
+{
+    const int choices = (options.programIndex ? 1 : 0) + (options.programName ? 1 : 0)
+                        + (options.initialise ? 1 : 0) + (options.stateFile ? 1 : 0);
+    if (choices > 1)
+    {
+        error = "choose only one of --program, --program-name, --init and --state";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+const std::vector<int>& SupportedRenderRates()
+{
+    // 48000 Hz and its multiples up to 384000 run at 48000 inside; every other rate runs at
+    // 44100, so only its whole multiples come out at the right pitch.
+    static const std::vector<int> rates { 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
+    return rates;
+}
+
+bool ParseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)
+{
+    juce::StringArray files;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+        juce::String inlineValue;
+        const bool hasInlineValue = arg.startsWith ("--") && arg.contains ("=");
+        if (hasInlineValue)
+        {
+            inlineValue = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+        }
+
+        const auto handler = OptionsWithValue().find (arg);
+        if (handler != OptionsWithValue().end())
+        {
+            if (! hasInlineValue && i + 1 >= args.size())
+            {
+                error = arg + " needs a value";
+                return false;
+            }
+            if (! handler->second (hasInlineValue ? inlineValue : args[++i], options, error))
+                return false;
+        }
+        else if (hasInlineValue)
+        {
+            error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+        else if (arg == "--init")
+            options.initialise = true;
+        else if (arg == "--list-programs")
+            options.listPrograms = true;
+        else if (arg == "--help" || arg == "-h")
+            options.showHelp = true;
+        else if (arg == "--")
+        {
+            while (++i < args.size())
+                files.add (args[i]);
+        }
+        else if (arg.startsWith ("-") && arg != "-")
+        {
+            error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+        else
+            files.add (arg);
+    }
+
+    if (options.showHelp)
+        return true;
+    if (! CheckStartingValuesChoice (options, error))
+        return false;
+    if (options.listPrograms)
+        return true;
+    if (files.size() != 2)
+    {
+        error = files.size() < 2 ? "expected INPUT.mid and OUTPUT.wav (see --help)"
+                                 : "too many arguments: " + files.joinIntoString (" ");
+        return false;
+    }
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.input = cwd.getChildFile (files[0]);
+    options.output = cwd.getChildFile (files[1]);
+    return true;
+}
+
+juce::String RenderUsage()
+{
+    return "Usage: klavex-render [options] INPUT.mid OUTPUT.wav\n"
+           "       klavex-render [--data-dir DIR] --list-programs\n"
+           "\n"
+           "Plays a standard MIDI file through the Klavex instrument, exactly as the plug-in would,\n"
+           "and writes a stereo WAV file. The same inputs and options give the same file, bit for bit.\n"
+           "\n"
+           "Audio:\n"
+           "  --rate HZ            output rate: " + RateList() + " (default 44100);\n"
+           "                       the instrument computes at 44100 or 48000 and repeats samples above\n"
+           "  --block-size N       samples per processing block, 1..65536 (default 512); MIDI events act\n"
+           "                       at the start of the block that holds them, as in the plug-in\n"
+           "  --bit-depth 16|24|32 sample format; 32 is floating point (default 24)\n"
+           "  --tail SECONDS       keep rendering this long after the last MIDI event (default 2)\n"
+           "\n"
+           "Sound (at most one of the first four; without any, program 0 plays, as in the plug-in):\n"
+           "  --program N          program number N of the bank\n"
+           "  --program-name NAME  the bank's program called NAME\n"
+           "  --init               every parameter at its default value\n"
+           "  --state FILE         a saved plug-in state\n"
+           "  --set ID=VALUE       set parameter ID (e.g. sld_ReverbLevel) to VALUE in 0..1, after the\n"
+           "                       above; may be repeated\n"
+           "\n"
+           "Other:\n"
+           "  --data-dir DIR       data folder (options, program bank, tuning table) instead of\n"
+           "                       ~/.config/Orvanta/Klavex/; the first use of a folder measures the\n"
+           "                       string tuning, which takes a few seconds\n"
+           "  --list-programs      print the number and name of every program of the bank, then exit\n"
+           "  --help               this text\n"
+           "\n"
+           "Before the first MIDI event the instrument runs 0.2 s of silence that is not written: the\n"
+           "effect switches fade over about 0.1 s and must be in place when the first note plays.\n"
+           "\n"
+           "Exit status: 0 on success; 2 for a wrong command line (an unknown option, parameter ID or\n"
+           "program, a value out of range); 1 when the input or the state cannot be read or the output\n"
+           "cannot be written. No output file is left behind on failure.\n";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// What the command line of klavex-render asks for.
+struct RenderOptions
+{
+    struct ParameterSetting
+    {
+        juce::String id;
+        float value = 0.0f; // normalised, 0..1
+    };
+
+    juce::File input;
+    juce::File output;
+    double rate = 44100.0;
+    int blockSize = 512;
+    int bitDepth = 24;
+    double tailSeconds = 2.0;
+
+    // At most one of these picks the starting values; none keeps program 0, as the plug-in does.
+    std::optional<int> programIndex;
+    std::optional<juce::String> programName;
+    bool initialise = false;
+    std::optional<juce::File> stateFile;
+
+    std::vector<ParameterSetting> settings; // applied in command-line order, after the above
+    std::optional<juce::String> dataFolder;  // ends with "/"; empty means the user's folder
+    bool listPrograms = false;
+    bool showHelp = false;
+};
+
+// The device rates at which the processor plays in tune: multiples of its internal rates that
+// its zero-order hold reproduces exactly.
+const std::vector<int>& SupportedRenderRates();
+
+// Parses the arguments after the program name. Returns false with a one-line `error` when they
+// make no sense. Program numbers and names are checked later, against the bank.
+bool ParseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error);
+
+// The --help text.
+juce::String RenderUsage();
