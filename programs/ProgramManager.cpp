@@ -24,30 +24,21 @@ QelProgramManager::QelProgramManager (const juce::String& folder,
 juce::File QelProgramManager::GetBankFile() const { return juce::File (bankFile); }
 juce::File QelProgramManager::GetBackupFile() const { return juce::File (bankFile + ".bak"); }
 
-void QelProgramManager::LoadBankAtStartUp()
-{
-    if (! LoadProgramBankFromFile())
-        InstallFactoryBank (setAsideUnreadableBank ? Backup::none : Backup::currentBank);
-    RecallProgramAtIndex (0);
-}
-
 bool QelProgramManager::LoadProgramBankFromFile()
 {
-    setAsideUnreadableBank = false;
+    bankIsStandIn = false;
     const auto file = GetBankFile();
     const auto document = ProgramBankFile::Read (file, tagName);
     SetProgramsFrom (document.root.get());
     if (document.status == ProgramBankFile::Status::readable)
         return true;
 
-    if (document.status != ProgramBankFile::Status::missing)
-    {
-        // Never write over a bank we cannot read: it may be the user's only copy of their work.
-        if (! ProgramBankFile::SetAside (file))
-            return false;
-        setAsideUnreadableBank = true;
-    }
-    SaveProgram (defaultProgramName);
+    // Never write over a bank we cannot read: it may be the user's only copy of their work.
+    const bool unreadable = document.status != ProgramBankFile::Status::missing;
+    if (unreadable && ! ProgramBankFile::SetAside (file))
+        return false;
+    const bool saved = SaveProgram (defaultProgramName) >= 0;
+    bankIsStandIn = unreadable && saved;
     return false;
 }
 
@@ -153,17 +144,14 @@ bool QelProgramManager::BackUpBank() const
 
 void QelProgramManager::ReloadFactoryBank()
 {
-    InstallFactoryBank (Backup::currentBank);
-}
-
-void QelProgramManager::InstallFactoryBank (Backup backup)
-{
     int size = 0;
     const char* data = BinaryData::getNamedResource ("QKVX_FactoryBank_xml", size);
     if (data == nullptr || size <= 0)
         return;
-    // Without a backup the current bank would be lost for good, so a failed one stops here.
-    if (backup == Backup::currentBank && ! BackUpBank())
+    // The stand-in holds nothing of the user's: backing it up would push the last good bank out
+    // of the backup. Any other bank is backed up, and a failed backup stops the reload, since
+    // the bank would otherwise be lost for good.
+    if (! bankIsStandIn && ! BackUpBank())
         return;
     if (ProgramBankFile::WriteAtomically (GetBankFile(), data, static_cast<size_t> (size)))
         LoadProgramBankFromFile();
@@ -210,24 +198,34 @@ int QelProgramManager::SaveProgram (const juce::String& name)
 
     if (! BackUpBank() || ! ProgramBankFile::WriteXml (file, *root))
         return -1;
+    bankIsStandIn = false;
 
     SetProgramsFrom (root.get());
     return overwrite ? currentIndex : FindIndexOfId (newId);
 }
 
-void QelProgramManager::RecallProgramAtIndex (int index)
+QelProgramManager::ProgramInBank QelProgramManager::FindProgramInBank (int index) const
 {
+    ProgramInBank found;
     int id = 0;
     if (! GetProgramId (index, id))
-        return;
-    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
+        return found;
+    auto document = ProgramBankFile::Read (GetBankFile(), tagName);
     if (document.status != ProgramBankFile::Status::readable)
+        return found;
+    found.element = ProgramBankFile::FindChildWithId (*document.root, id);
+    if (found.element != nullptr)
+        found.root = std::move (document.root);
+    return found;
+}
+
+void QelProgramManager::RecallProgramAtIndex (int index)
+{
+    const auto found = FindProgramInBank (index);
+    if (found.element == nullptr)
         return;
-    if (auto* program = ProgramBankFile::FindChildWithId (*document.root, id))
-    {
-        ProgramValues::Apply (*program, parameters);
-        currentIndex = index;
-    }
+    ProgramValues::Apply (*found.element, parameters);
+    currentIndex = index;
 }
 
 void QelProgramManager::RecallInitializedProgram()
@@ -238,33 +236,21 @@ void QelProgramManager::RecallInitializedProgram()
 
 void QelProgramManager::ChangeProgramName (int index, const juce::String& name)
 {
-    int id = 0;
-    if (! GetProgramId (index, id))
+    const auto found = FindProgramInBank (index);
+    if (found.element == nullptr)
         return;
-    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
-    if (document.status != ProgramBankFile::Status::readable)
-        return;
-    if (auto* program = ProgramBankFile::FindChildWithId (*document.root, id))
-    {
-        program->setAttribute ("Name", name);
-        if (ProgramBankFile::WriteXml (GetBankFile(), *document.root))
-            LoadProgramBankFromFile();
-    }
+    found.element->setAttribute ("Name", name);
+    if (ProgramBankFile::WriteXml (GetBankFile(), *found.root))
+        LoadProgramBankFromFile();
 }
 
 void QelProgramManager::DeleteProgram (int index)
 {
-    int id = 0;
-    if (! GetProgramId (index, id))
+    const auto found = FindProgramInBank (index);
+    if (found.element == nullptr)
         return;
-    const auto document = ProgramBankFile::Read (GetBankFile(), tagName);
-    if (document.status != ProgramBankFile::Status::readable)
-        return;
-    auto* program = ProgramBankFile::FindChildWithId (*document.root, id);
-    if (program == nullptr)
-        return;
-    document.root->removeChildElement (program, true);
-    if (! ProgramBankFile::WriteXml (GetBankFile(), *document.root))
+    found.root->removeChildElement (found.element, true);
+    if (! ProgramBankFile::WriteXml (GetBankFile(), *found.root))
         return;
     LoadProgramBankFromFile();
     if (GetNumPrograms() == 0)

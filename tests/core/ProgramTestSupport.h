@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tests/core/ProcessorTestSupport.h"
+
+#include "BinaryData.h"
+#include "programs/ProgramManager.h"
+
+#include <memory>
+
+// A data folder and a processor started on it, with direct access to the bank files.
+struct ProgramBankFixture : ::testing::Test
+{
+    TempDataFolder data;
+    std::unique_ptr<KlavexAudioProcessor> processor;
+
+    juce::File Bank() const { return data.File ("Klavex.programs"); }
+    juce::File Backup() const { return data.File ("Klavex.programs.bak"); }
+    juce::File SetAside() const { return data.File ("Klavex.programs.corrupt"); }
+
+    // Starts the processor on whatever the folder holds (nothing: a first start).
+    void Start() { processor = std::make_unique<KlavexAudioProcessor> (data.Path()); }
+
+    void StartWithBank (const juce::String& bankText)
+    {
+        WriteBank (bankText);
+        Start();
+    }
+
+    void WriteBank (const juce::String& bankText) const { ASSERT_TRUE (Bank().replaceWithText (bankText)); }
+
+    QelProgramManager& Manager() const { return *processor->getProgramManager(); }
+
+    float Value (int index) const { return processor->getParameters()[index]->getValue(); }
+
+    // Every parameter to a value that no test bank uses, so a recall shows what it changed.
+    void SetAllParameters (float v) const
+    {
+        for (int i = 0; i < Klavex::numParameters; ++i)
+            SetParameter (*processor, i, v);
+    }
+
+    juce::Array<int> ListedIds() const
+    {
+        juce::Array<int> ids;
+        for (const auto& program : Manager().GetProgramList())
+            ids.add (program.ID);
+        return ids;
+    }
+};
+
+inline juce::MemoryBlock FileBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+inline juce::MemoryBlock FactoryBankBytes()
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("QKVX_FactoryBank_xml", size);
+    return { data, static_cast<size_t> (size) };
+}
+
+// A bank file: the root around the given program elements.
+inline juce::String BankWith (const juce::String& programs, const juce::String& root = "Klavex")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">" + programs + "</" + root + ">";
+}
+
+// Every file and folder in `folder`, hidden ones included (that is where temporary files go).
+inline juce::StringArray FileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
