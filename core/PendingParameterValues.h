@@ -19,13 +19,6 @@ public:
         dirty.fetch_or (1u << index, std::memory_order_release);
     }
 
-    void PostAll (const std::array<float, numSlots>& all) noexcept
-    {
-        for (int i = 0; i < numSlots; ++i)
-            values[(size_t) i].store (all[(size_t) i], std::memory_order_relaxed);
-        dirty.fetch_or (allBits(), std::memory_order_release);
-    }
-
     // Calls apply(index, value) for every slot posted since the last drain, in index order.
     // A value posted while draining is applied now or at the next drain, never lost.
     template <typename Apply>

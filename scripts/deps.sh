@@ -9,7 +9,7 @@ PACKAGES=(
     libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth x11-utils lv2-dev sordi lilv-utils
+    xvfb xauth x11-utils lv2-dev sordi lilv-utils jalv jackd2 python3
 )
 
 missing=()
