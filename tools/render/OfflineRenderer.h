@@ -9,8 +9,9 @@
 class OfflineRenderer
 {
 public:
-    // How long the processor runs before the first MIDI event, unheard: an effect switch fades
-    // out, applies and fades in over about 0.1 s, and must be in place when the first note plays.
+    // How long the processor runs before the first MIDI event, unheard. Preparing it sends every
+    // effect switch again, and a switch waits 50 ms, fades out, applies and fades back in, 150 ms
+    // in all: the switches must be in place, at full level, when the first note plays.
     static constexpr double settlingSeconds = 0.2;
 
     // Prepares the processor for `sampleRate` and blocks of at most `blockSize` samples (which

@@ -1,0 +1,151 @@
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "RenderTestSupport.h"
+
+// The demo phrase end to end: what the tool writes, how long, at which rates and sample formats.
+
+namespace
+{
+// When the phrase ends, from the MIDI file itself: its last event of any track.
+double DemoEndSeconds()
+{
+    juce::FileInputStream stream (DemoPhrase());
+    juce::MidiFile midi;
+    EXPECT_TRUE (midi.readFrom (stream));
+    midi.convertTimestampTicksToSeconds();
+    return midi.getLastTimestamp();
+}
+
+size_t ExpectedFrames (double tailSeconds, double rate)
+{
+    return static_cast<size_t> (std::llround ((DemoEndSeconds() + tailSeconds) * rate));
+}
+} // namespace
+
+TEST (RenderDemo, WritesAStereoWavAtTheRateOfTheRequestedLengthThatSounds)
+{
+    RenderFolder folder;
+    const auto wav = folder.RenderAndRead ("demo.wav", { "--program", "3" });
+
+    EXPECT_EQ (wav.format, 1);
+    EXPECT_EQ (wav.channels, 2);
+    EXPECT_EQ (wav.sampleRate, 44100);
+    EXPECT_EQ (wav.bits, 24);
+    EXPECT_EQ (wav.blockAlign, 6);
+    EXPECT_EQ (wav.byteRate, 44100 * 6);
+    ASSERT_EQ (wav.Frames(), ExpectedFrames (2.0, 44100.0));
+
+    // The riff plays from its first beat; the effects give it a stereo image; nothing clips.
+    const auto firstBeat = static_cast<size_t> (0.6 * 44100);
+    EXPECT_GT (Peak (wav.left, 0, firstBeat), 0.02f);
+    EXPECT_GT (Peak (wav.right, 0, firstBeat), 0.02f);
+    EXPECT_NE (wav.left, wav.right);
+    EXPECT_LT (std::max (Peak (wav.left), Peak (wav.right)), 0.99f);
+    // The tail lets the echoes die away instead of cutting them off.
+    const auto last = wav.Frames();
+    EXPECT_LT (Peak (wav.left, last - 4410, last), 0.01f * Peak (wav.left));
+}
+
+TEST (RenderDemo, TailAddsExactlyItsLengthAfterTheLastEvent)
+{
+    RenderFolder folder;
+    for (double tail : { 0.0, 0.5, 3.25 })
+    {
+        const auto wav = folder.RenderAndRead ("tail.wav", { "--tail", juce::String (tail) });
+        EXPECT_EQ (wav.Frames(), ExpectedFrames (tail, 44100.0)) << "tail " << tail;
+    }
+}
+
+TEST (RenderDemo, SampleFormatsHoldTheSameSignal)
+{
+    RenderFolder folder;
+    const auto floating = folder.RenderAndRead ("32.wav", { "--bit-depth", "32" });
+    EXPECT_EQ (floating.format, 3);
+    EXPECT_EQ (floating.bits, 32);
+
+    struct Case { const char* depth; int bits; float step; };
+    for (const auto& c : { Case { "24", 24, 1.0f / 8388608.0f }, Case { "16", 16, 1.0f / 32768.0f } })
+    {
+        const auto wav = folder.RenderAndRead (juce::String (c.depth) + ".wav", { "--bit-depth", c.depth });
+        EXPECT_EQ (wav.format, 1);
+        EXPECT_EQ (wav.bits, c.bits);
+        EXPECT_EQ (wav.blockAlign, 2 * c.bits / 8);
+        ASSERT_EQ (wav.Frames(), floating.Frames());
+        float worst = 0.0f;
+        for (size_t i = 0; i < wav.Frames(); ++i)
+            worst = std::max ({ worst, std::abs (wav.left[i] - floating.left[i]), std::abs (wav.right[i] - floating.right[i]) });
+        EXPECT_LE (worst, c.step) << c.depth << " bits: quantisation only";
+    }
+}
+
+TEST (RenderDemo, SameInputsAndOptionsGiveTheSameBytes)
+{
+    RenderFolder folder;
+    for (const auto& options : { juce::StringArray { "--program", "3" },
+                                 juce::StringArray { "--program", "9", "--block-size", "100", "--rate", "48000" } })
+    {
+        ASSERT_EQ (folder.Render ("first.wav", options).exitCode, 0);
+        ASSERT_EQ (folder.Render ("second.wav", options).exitCode, 0);
+        EXPECT_TRUE (folder.File ("first.wav").hasIdenticalContentTo (folder.File ("second.wav")))
+            << options.joinIntoString (" ");
+    }
+}
+
+// Above its internal rate the instrument repeats every computed pair: at 96000 Hz each pair of
+// the 48000 Hz render appears twice, provided the MIDI lands on the same computed samples
+// (blocks of 512 at 96000 Hz are blocks of 256 at 48000 Hz).
+TEST (RenderDemo, HigherRatesRepeatEveryComputedSample)
+{
+    RenderFolder folder;
+    const auto base = folder.RenderAndRead ("48k.wav", { "--rate", "48000", "--block-size", "256", "--program", "3" });
+    const auto high = folder.RenderAndRead ("96k.wav", { "--rate", "96000", "--block-size", "512", "--program", "3" });
+    EXPECT_EQ (high.sampleRate, 96000);
+    ASSERT_EQ (high.Frames(), ExpectedFrames (2.0, 96000.0));
+    ASSERT_EQ (high.Frames(), 2 * base.Frames());
+
+    size_t unequalPairs = 0, differentFromBase = 0;
+    for (size_t i = 0; i + 1 < high.Frames(); i += 2)
+    {
+        unequalPairs += high.left[i] != high.left[i + 1] || high.right[i] != high.right[i + 1];
+        differentFromBase += high.left[i] != base.left[i / 2] || high.right[i] != base.right[i / 2];
+    }
+    EXPECT_EQ (unequalPairs, 0u);
+    EXPECT_EQ (differentFromBase, 0u);
+    EXPECT_GT (Peak (high.left), 0.02f);
+}
+
+TEST (RenderDemo, At88200EveryPairIsRepeatedAndTheRiffKeepsItsTiming)
+{
+    RenderFolder folder;
+    const auto base = folder.RenderAndRead ("44k.wav", { "--block-size", "256" });
+    const auto high = folder.RenderAndRead ("88k.wav", { "--rate", "88200", "--block-size", "512" });
+    ASSERT_EQ (high.Frames(), ExpectedFrames (2.0, 88200.0));
+    ASSERT_EQ (high.Frames(), 2 * base.Frames());
+    size_t mismatches = 0;
+    for (size_t i = 0; i + 1 < high.Frames(); i += 2)
+        mismatches += high.left[i] != high.left[i + 1] || high.left[i] != base.left[i / 2];
+    EXPECT_EQ (mismatches, 0u);
+}
+
+// Effect switches fade the output out and in when they change, and preparing the processor
+// sends every switch again: the render must not begin inside that fade (its bottom is 100 ms in).
+// The riff's first and second bars open alike and must sound alike there.
+TEST (RenderDemo, FirstNoteIsNotCaughtInTheSwitchFade)
+{
+    RenderFolder folder;
+    for (const char* program : { "0", "3" })
+    {
+        const auto wav = folder.RenderAndRead ("start.wav", { "--program", program });
+        auto rms = [&wav] (double from, double to)
+        {
+            double sum = 0.0;
+            const auto a = static_cast<size_t> (from * 44100), b = static_cast<size_t> (to * 44100);
+            for (size_t i = a; i < b; ++i)
+                sum += static_cast<double> (wav.left[i]) * wav.left[i];
+            return std::sqrt (sum / static_cast<double> (b - a));
+        };
+        const double barSeconds = 2.4;
+        const double firstBar = rms (0.09, 0.13), secondBar = rms (barSeconds + 0.09, barSeconds + 0.13);
+        EXPECT_GT (firstBar, 0.7 * secondBar) << "program " << program;
+    }
+}

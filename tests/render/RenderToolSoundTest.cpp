@@ -1,0 +1,94 @@
+#include "RenderTestSupport.h"
+#include "core/PluginProcessor.h"
+
+// Choosing the sound: the program list, programs by number and name, the defaults, a saved
+// state and single parameter settings.
+
+TEST (RenderSound, ListProgramsPrintsEveryProgramOfTheBankOneALine)
+{
+    RenderFolder folder;
+    const auto run = RunTool ({ "--data-dir", folder.DataFolder().getFullPathName(), "--list-programs" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    KlavexAudioProcessor processor (folder.DataFolder().getFullPathName() + "/");
+    const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    ASSERT_EQ (lines.size(), processor.getNumPrograms());
+    ASSERT_GT (lines.size(), 3);
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ (lines[i], juce::String (i) + "\t" + processor.getProgramName (i));
+    EXPECT_EQ (lines[3], "3\tJiminet");
+}
+
+TEST (RenderSound, ProgramsChosenByNumberOrNameSoundTheSame)
+{
+    RenderFolder folder;
+    ASSERT_EQ (folder.Render ("number.wav", { "--program", "3" }).exitCode, 0);
+    ASSERT_EQ (folder.Render ("name.wav", { "--program-name", "Jiminet" }).exitCode, 0);
+    ASSERT_EQ (folder.Render ("first.wav").exitCode, 0);
+    ASSERT_EQ (folder.Render ("zero.wav", { "--program", "0" }).exitCode, 0);
+
+    EXPECT_TRUE (folder.File ("number.wav").hasIdenticalContentTo (folder.File ("name.wav")));
+    EXPECT_FALSE (folder.File ("number.wav").hasIdenticalContentTo (folder.File ("zero.wav")));
+    // Without a choice the plug-in's own start-up program plays: program 0.
+    EXPECT_TRUE (folder.File ("first.wav").hasIdenticalContentTo (folder.File ("zero.wav")));
+}
+
+TEST (RenderSound, SettingsApplyAfterTheProgram)
+{
+    RenderFolder folder;
+    // The smoothed gains settle before the first note, down to a -80 dB floor: their states
+    // carry a small constant against denormal numbers.
+    const auto silent = folder.RenderAndRead ("silent.wav", { "--program", "3", "--set", "sld_Volume=0" });
+    EXPECT_LT (std::max (Peak (silent.left), Peak (silent.right)), 1.0e-4f);
+
+    // Program 3 spreads its echoes across the channels; without delay and reverb the signal is
+    // the same on both sides.
+    auto sideDifference = [] (const WavFile& wav)
+    {
+        float worst = 0.0f;
+        for (size_t i = 0; i < wav.Frames(); ++i)
+            worst = std::max (worst, std::abs (wav.left[i] - wav.right[i]));
+        return worst;
+    };
+    const auto wet = folder.RenderAndRead ("wet.wav", { "--program", "3" });
+    const auto dry = folder.RenderAndRead ("dry.wav", { "--program", "3", "--set", "sld_DelayLevel=0",
+                                                        "--set", "sld_ReverbLevel=0" });
+    EXPECT_GT (sideDifference (wet), 0.05f);
+    EXPECT_GT (Peak (dry.left), 0.02f);
+    EXPECT_LT (sideDifference (dry), 1.0e-4f);
+}
+
+TEST (RenderSound, InitStartsFromEveryDefault)
+{
+    RenderFolder folder;
+    ASSERT_EQ (folder.Render ("init.wav", { "--init" }).exitCode, 0);
+
+    // The same values reached another way: program 0 with each parameter set to its default.
+    KlavexAudioProcessor processor (folder.DataFolder().getFullPathName() + "/");
+    juce::StringArray settings;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            settings.addArray ({ "--set", ranged->getParameterID() + "=" + juce::String (ranged->getDefaultValue(), 9) });
+    settings.addArray ({ "--program", "0" });
+    ASSERT_EQ (folder.Render ("defaults.wav", settings).exitCode, 0);
+    ASSERT_EQ (folder.Render ("program0.wav", { "--program", "0" }).exitCode, 0);
+
+    EXPECT_TRUE (folder.File ("init.wav").hasIdenticalContentTo (folder.File ("defaults.wav")));
+    EXPECT_FALSE (folder.File ("init.wav").hasIdenticalContentTo (folder.File ("program0.wav")));
+}
+
+TEST (RenderSound, SavedStateSoundsLikeTheProgramItWasSavedFrom)
+{
+    RenderFolder folder;
+    juce::MemoryBlock state;
+    {
+        KlavexAudioProcessor processor (folder.DataFolder().getFullPathName() + "/");
+        processor.setCurrentProgram (9);
+        processor.getStateInformation (state);
+    }
+    ASSERT_TRUE (folder.File ("saved.state").replaceWithData (state.getData(), state.getSize()));
+
+    ASSERT_EQ (folder.Render ("state.wav", { "--state", folder.File ("saved.state").getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (folder.Render ("program.wav", { "--program", "9" }).exitCode, 0);
+    EXPECT_TRUE (folder.File ("state.wav").hasIdenticalContentTo (folder.File ("program.wav")));
+}
