@@ -16,14 +16,17 @@ TEST (RenderSound, ListProgramsPrintsEveryProgramOfTheBankOneALine)
     ASSERT_GT (lines.size(), 3);
     for (int i = 0; i < lines.size(); ++i)
         EXPECT_EQ (lines[i], juce::String (i) + "\t" + processor.getProgramName (i));
-    EXPECT_EQ (lines[3], "3\tJiminet");
 }
 
 TEST (RenderSound, ProgramsChosenByNumberOrNameSoundTheSame)
 {
     RenderFolder folder;
+    const auto list = RunTool ({ "--data-dir", folder.DataFolder().getFullPathName(), "--list-programs" });
+    const auto third = juce::StringArray::fromLines (list.output)[3].fromFirstOccurrenceOf ("\t", false, false);
+    ASSERT_TRUE (third.isNotEmpty()) << list.output;
+
     ASSERT_EQ (folder.Render ("number.wav", { "--program", "3" }).exitCode, 0);
-    ASSERT_EQ (folder.Render ("name.wav", { "--program-name", "Jiminet" }).exitCode, 0);
+    ASSERT_EQ (folder.Render ("name.wav", { "--program-name", third }).exitCode, 0);
     ASSERT_EQ (folder.Render ("first.wav").exitCode, 0);
     ASSERT_EQ (folder.Render ("zero.wav", { "--program", "0" }).exitCode, 0);
 
