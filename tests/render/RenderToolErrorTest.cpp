@@ -1,5 +1,11 @@
 #include "RenderTestSupport.h"
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 // Every way a render can fail: one clear line, a non-zero exit, and no output file, not even a
 // partial one; a file already at the output path stays as it was.
 
@@ -97,3 +103,33 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "ZeroBlockSize", { "--block-size", "0" }, Input::demo, "out.wav", 2, "--block-size 0" },
         ErrorCase { "UnknownOption", { "--loud" }, Input::demo, "out.wav", 2, "unknown option --loud" }),
     [] (const ::testing::TestParamInfo<ErrorCase>& test) { return std::string (test.param.name); });
+
+// Stopped by Ctrl-C or a termination request in the middle of a render.
+TEST (RenderInterrupted, LeavesNoFileBehind)
+{
+    for (int signal : { SIGINT, SIGTERM })
+    {
+        RenderFolder folder;
+        const auto output = folder.File ("long.wav");
+        const std::string tool = KLAVEX_RENDER_TOOL, data = folder.DataFolder().getFullPathName().toStdString(),
+                          input = DemoPhrase().getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
+        // An hour of tail: far longer than the test waits.
+        const char* argv[] = { tool.c_str(), "--data-dir", data.c_str(), "--tail", "3600", input.c_str(), out.c_str(), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, const_cast<char* const*> (argv), environ), 0);
+
+        // Wait until the render is writing (its temporary file exists), then stop it.
+        auto writing = [&folder] { return folder.File ("").findChildFiles (juce::File::findFiles, false, ".long*").size() > 0; };
+        for (int i = 0; i < 600 && ! writing(); ++i)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (writing());
+        kill (pid, signal);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFEXITED (status)) << "signal " << signal;
+        EXPECT_EQ (WEXITSTATUS (status), 1);
+        EXPECT_FALSE (output.exists());
+        EXPECT_FALSE (writing()) << "temporary file removed";
+    }
+}
