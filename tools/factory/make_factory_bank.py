@@ -11,6 +11,7 @@ renders every program and prints the measurements used to voice them.
     python3 tools/factory/make_factory_bank.py
 """
 
+import math
 import os
 import struct
 
@@ -135,6 +136,21 @@ def as_float32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
+def held_value(pid, value):
+    """The value the parameter holds after being set to `value`, as a saved program stores it.
+
+    Sliders move in steps of 0.001 and choice lists and switches in whole steps of their plain
+    range; the parameter snaps in single precision, so 0.475 is held as 0.4750000238418579."""
+    value = as_float32(value)
+    if pid.startswith("btn_") or pid.startswith("cmb_"):
+        top = {"cmb_WahType": 3.0, "cmb_AmpType": 4.0}.get(pid, 1.0)
+        step = math.floor(as_float32(as_float32(top * value) + 0.5))
+        return as_float32(step / top)
+    interval = as_float32(0.001)
+    steps = math.floor(as_float32(as_float32(value / interval) + 0.5))
+    return as_float32(interval * steps)
+
+
 def trim_zeros(text):
     """Drops trailing zeros of the fraction, keeping one digit after the point."""
     whole, _, fraction = text.partition(".")
@@ -201,14 +217,14 @@ def entries(settings, legacy):
     result = []
     def add(pid, name, value):
         result.append(element(4, "Parameter", [("ID", pid), ("Name", name),
-                                                ("Value", serialise_double(as_float32(value)))]))
+                                                ("Value", serialise_double(value))]))
         if pid in after:
             legacy_id = after[pid]
-            add(legacy_id, LEGACY[legacy_id][0], legacy[legacy_id])
+            add(legacy_id, LEGACY[legacy_id][0], as_float32(legacy[legacy_id]))
 
     for pid, name, _ in PARAMETERS:
         if pid not in missing:
-            add(pid, name, values[pid])
+            add(pid, name, held_value(pid, values[pid]))
     return result
 
 

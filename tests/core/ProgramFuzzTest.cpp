@@ -1,0 +1,162 @@
+#include "tests/core/ProgramTestSupport.h"
+
+#include "programs/ProgramBankFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace
+{
+// Damages a copy of `original` the way files and host blobs get damaged: cut short, bits
+// flipped, or an attribute value blown up to a huge size (long numbers, long names).
+juce::MemoryBlock Corrupt (const juce::MemoryBlock& original, std::mt19937& random)
+{
+    std::string bytes ((const char*) original.getData(), original.getSize());
+    auto pick = [&random] (size_t n) { return n == 0 ? size_t (0) : (size_t) (random() % n); };
+    switch (random() % 3)
+    {
+        case 0:
+            bytes.resize (pick (bytes.size()));
+            break;
+        case 1:
+            for (int flips = 1 + (int) (random() % 16); --flips >= 0 && ! bytes.empty();)
+                bytes[pick (bytes.size())] ^= (char) (1 << (random() % 8));
+            break;
+        default:
+        {
+            const auto quote = bytes.find ("=\"", pick (bytes.size()));
+            const size_t at = quote == std::string::npos ? pick (bytes.size()) : quote + 2;
+            const size_t length = (size_t) 1 << (10 + random() % 11); // 1 KiB .. 1 MiB
+            const char* const alphabets[] = { "0123456789", "9", "0123456789.e-+", "abcXYZ <>&\"'" };
+            const std::string alphabet = alphabets[random() % 4];
+            std::string huge (length, ' ');
+            for (auto& c : huge)
+                c = alphabet[pick (alphabet.size())];
+            bytes.insert (at, huge);
+            break;
+        }
+    }
+    return { bytes.data(), bytes.size() };
+}
+
+struct ProgramFuzz : ProgramBankFixture
+{
+    std::mt19937 random { 20261213 };
+
+    void ExpectSaneParameters() const
+    {
+        for (int i = 0; i < Klavex::numParameters; ++i)
+        {
+            const float v = Value (i);
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << "parameter " << i << " = " << v;
+        }
+        const int current = processor->getCurrentProgram();
+        ASSERT_GE (current, -1);
+    }
+
+    juce::Array<juce::File> KeptFiles() const
+    {
+        return data.File ("").findChildFiles (juce::File::findFiles, false, "*.corrupt");
+    }
+};
+} // namespace
+
+TEST_F (ProgramFuzz, DamagedBanksNeverCrashAndNeverLoseABank)
+{
+    Start();
+    ASSERT_EQ (Manager().SaveProgram ("User work"), 11);
+    const auto userBank = FileBytes (Bank());
+    const juce::String previous = "<Klavex><Program ID='0' Name='Previous generation'/></Klavex>";
+
+    int keptAside = 0, stillReadable = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto damaged = Corrupt (userBank, random);
+        for (auto& f : KeptFiles())
+            f.deleteFile();
+        ASSERT_TRUE (Backup().replaceWithText (previous));
+        Bank().deleteFile();
+        ASSERT_TRUE (Bank().create() && Bank().appendData (damaged.getData(), damaged.getSize()));
+
+        // Every tenth round is a real start-up; the others take the same path on a running
+        // processor, as the editor's factory reload and program selection do.
+        if (round % 10 == 0)
+        {
+            processor.reset();
+            Start();
+        }
+        else if (! Manager().LoadProgramBankFromFile())
+        {
+            Manager().ReloadFactoryBank();
+            processor->setCurrentProgram (0);
+        }
+        ExpectSaneParameters();
+
+        // The damaged bank is either still in place (it was readable) or kept aside, byte for
+        // byte; the backup of the bank before it is untouched.
+        const auto kept = KeptFiles();
+        if (kept.isEmpty())
+        {
+            ++stillReadable;
+            EXPECT_EQ (FileBytes (Bank()), damaged);
+        }
+        else
+        {
+            ++keptAside;
+            ASSERT_EQ (kept.size(), 1);
+            EXPECT_EQ (FileBytes (kept[0]), damaged);
+            EXPECT_EQ (FileBytes (Bank()), FactoryBankBytes());
+        }
+        EXPECT_EQ (Backup().loadFileAsString(), previous);
+
+        // Whatever loaded, the bank operations keep working on it (every few rounds only: each
+        // write waits for the disk).
+        for (int i = 0; i < processor->getNumPrograms(); i += 4)
+            processor->setCurrentProgram (i);
+        ExpectSaneParameters();
+        if (round % 5 != 0)
+            continue;
+        const auto beforeSave = FileBytes (Bank());
+        if (Manager().SaveProgram ("Fuzz") >= 0)
+        {
+            EXPECT_EQ (FileBytes (Backup()), beforeSave);
+            EXPECT_EQ (ProgramBankFile::Read (Bank(), "Klavex").status, ProgramBankFile::Status::readable);
+        }
+        processor->changeProgramName (processor->getNumPrograms() - 1, "Renamed");
+        Manager().DeleteProgram (0);
+        EXPECT_GE (processor->getNumPrograms(), 1);
+    }
+    // The damage must have reached both outcomes often, or the rounds tested little.
+    EXPECT_GT (keptAside, 100);
+    EXPECT_GT (stillReadable, 30);
+}
+
+TEST_F (ProgramFuzz, DamagedStateBlobsNeverCrashAndNeverTouchTheBank)
+{
+    Start();
+    processor->setCurrentProgram (3);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto bank = FileBytes (Bank());
+    const auto backup = FileBytes (Backup());
+
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto blob = Corrupt (state, random);
+        if (round % 2 == 0 && blob.getSize() >= 8)
+        {
+            // Half of the blobs get a length field that agrees with their new size, so that the
+            // damage reaches the parser instead of being cut off by the length.
+            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 9);
+            std::memcpy (juce::addBytesToPointer (blob.getData(), 4), &length, 4);
+        }
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        ExpectSaneParameters();
+        EXPECT_LT (processor->getCurrentProgram(), processor->getNumPrograms());
+    }
+    EXPECT_EQ (FileBytes (Bank()), bank);
+    EXPECT_EQ (FileBytes (Backup()), backup);
+}
