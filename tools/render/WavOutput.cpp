@@ -6,9 +6,8 @@ WavOutput::~WavOutput()
     temporary.reset(); // deletes the temporary file unless Commit moved it
 }
 
-juce::String WavOutput::WriteError() const
+juce::String WavOutput::CannotWrite (const juce::String& reason) const
 {
-    const auto reason = stream != nullptr ? stream->getStatus().getErrorMessage() : juce::String();
     return "cannot write " + destination.getFullPathName() + (reason.isNotEmpty() ? ": " + reason : juce::String());
 }
 
@@ -17,17 +16,17 @@ bool WavOutput::Open (const juce::File& file, double sampleRate, int bitDepth, j
     destination = file;
     if (destination.isDirectory())
     {
-        error = "cannot write " + destination.getFullPathName() + ": it is a folder";
+        error = CannotWrite ("it is a folder");
         return false;
     }
     if (! destination.getParentDirectory().isDirectory())
     {
-        error = "cannot write " + destination.getFullPathName() + ": its folder does not exist";
+        error = CannotWrite ("its folder does not exist");
         return false;
     }
     if (destination.existsAsFile() && ! destination.hasWriteAccess())
     {
-        error = "cannot write " + destination.getFullPathName() + ": permission denied";
+        error = CannotWrite ("permission denied");
         return false;
     }
 
@@ -35,21 +34,17 @@ bool WavOutput::Open (const juce::File& file, double sampleRate, int bitDepth, j
     auto output = std::make_unique<juce::FileOutputStream> (temporary->getFile());
     if (! output->openedOk())
     {
-        stream = output.get();
-        error = WriteError();
-        stream = nullptr;
+        error = CannotWrite (output->getStatus().getErrorMessage());
         return false;
     }
 
-    stream = output.get();
     writer.reset (juce::WavAudioFormat().createWriterFor (output.get(), sampleRate, 2, bitDepth, {}, 0));
     if (writer == nullptr)
     {
-        stream = nullptr;
-        error = "cannot write " + destination.getFullPathName() + ": unsupported WAV format";
+        error = CannotWrite ("unsupported WAV format");
         return false;
     }
-    output.release(); // the writer owns it now
+    stream = output.release(); // the writer owns it now
     return true;
 }
 
@@ -59,7 +54,7 @@ bool WavOutput::Write (const juce::AudioBuffer<float>& block, juce::String& erro
         return true;
     if (! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()) || stream->getStatus().failed())
     {
-        error = WriteError();
+        error = CannotWrite (stream->getStatus().getErrorMessage());
         return false;
     }
     return true;
@@ -71,14 +66,14 @@ bool WavOutput::Commit (juce::String& error)
     writer->flush();
     const bool written = stream->getStatus().wasOk();
     if (! written)
-        error = WriteError();
+        error = CannotWrite (stream->getStatus().getErrorMessage());
     stream = nullptr;
     writer.reset();
     if (! written)
         return false;
     if (! temporary->overwriteTargetFileWithTemporary())
     {
-        error = "cannot write " + destination.getFullPathName() + ": cannot replace it";
+        error = CannotWrite ("cannot replace it");
         return false;
     }
     return true;

@@ -24,5 +24,5 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::FileOutputStream* stream = nullptr; // owned by the writer
 
-    juce::String WriteError() const;
+    juce::String CannotWrite (const juce::String& reason) const;
 };
