@@ -8,6 +8,7 @@ WORK=$(mktemp -d)
 SERVER="klavex-test-$$"
 PIDS=()
 cleanup() {
+    exec 3>&- 2>/dev/null || true
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$WORK"
@@ -22,9 +23,11 @@ jackd --no-realtime -n "$SERVER" -d dummy -r 44100 -p 512 >"$WORK/jackd.log" 2>&
 PIDS+=($!)
 for _ in $(seq 1 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
 
-# jalv leaves when its console reaches end of input, so keep it open.
-sleep 120 | LV2_PATH="$WORK/lv2:/usr/lib/lv2" jalv https://orvanta.com/plugins/klavex >"$WORK/jalv.log" 2>&1 &
+# jalv leaves when its console reaches end of input, so keep it open through a pipe we hold.
+mkfifo "$WORK/console"
+LV2_PATH="$WORK/lv2:/usr/lib/lv2" jalv https://orvanta.com/plugins/klavex <"$WORK/console" >"$WORK/jalv.log" 2>&1 &
 PIDS+=($!)
+exec 3>"$WORK/console"
 for _ in $(seq 1 150); do jack_lsp 2>/dev/null | grep -q "Klavex:audio_out_2" && break; sleep 0.2; done
 jack_lsp | grep -q "Klavex:audio_out_2" || { echo "plug-in did not start"; cat "$WORK/jalv.log"; exit 1; }
 
