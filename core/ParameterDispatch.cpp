@@ -1,4 +1,3 @@
-#include "core/AudioThreadScope.h"
 #include "core/PluginProcessor.h"
 #include "core/Retuner.h"
 
@@ -26,7 +25,7 @@ void KlavexAudioProcessor::parameterValueChanged (int index, float value)
     if (engine.Current() == nullptr || index < 0 || index >= Klavex::numParameters)
         return;
 
-    const bool onAudioThread = AudioThreadScope::IsActive();
+    const bool onAudioThread = IsAudioThread();
 
     // Building a message allocates: from the audio thread it is left to ServicePendingWork.
     if (onAudioThread)

@@ -97,6 +97,11 @@ juce::AudioProcessorEditor* KlavexAudioProcessor::createEditor()
     return editor;
 }
 
+bool KlavexAudioProcessor::IsAudioThread() const noexcept
+{
+    return AudioThreadScope::IsActive() || std::this_thread::get_id() == audioThreadId.load (std::memory_order_relaxed);
+}
+
 bool KlavexAudioProcessor::isRetuning() const
 {
     return retuner != nullptr && retuner->isThreadRunning();
@@ -147,6 +152,7 @@ void KlavexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals; // flush-to-zero and denormals-are-zero for this block
     const AudioThreadScope onAudioThread;
+    audioThreadId.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     if (engine.Current() == nullptr)
         return;
@@ -205,7 +211,18 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
+    // Local references: the output stores could otherwise alias the objects' float members and
+    // make the compiler reload every pointer each sample.
     auto& vrk = *engine.Current();
+    auto& wah = *wahWah;
+    auto& phase = *phaser;
+    auto& amp = *ampSim;
+    auto& delay = *pingPongDelay;
+    auto& rev = *reverb;
+    auto& volume = *outputVolume;
+    auto& muting = *mutingSystem;
+    const float feedbackAmount = pickupFeedback;
+    const int hold = holdSamples;
     StereoSample pair;
     int counter = 0;
 
@@ -214,19 +231,19 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
         if (counter == 0)
         {
             float x = vrk.RenderSample();
-            x = wahWah->Process (x);
-            x = phaser->Process (x);
-            x = ampSim->Process (x);
+            x = wah.Process (x);
+            x = phase.Process (x);
+            x = amp.Process (x);
             const float y = OutputSaturation (x);
-            vrk.FeedbackTap (pickupFeedback * y);
-            pair = pingPongDelay->Process (y);
-            pair = reverb->Process (pair);
-            pair = outputVolume->Process (pair);
-            pair = mutingSystem->Process (pair);
+            vrk.FeedbackTap (feedbackAmount * y);
+            pair = delay.Process (y);
+            pair = rev.Process (pair);
+            pair = volume.Process (pair);
+            pair = muting.Process (pair);
         }
         left[n] = pair.left;
         right[n] = pair.right;
-        counter = counter >= holdSamples ? 0 : counter + 1;
+        counter = counter >= hold ? 0 : counter + 1;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "core/AudioThreadHandover.h"
 #include "core/Parameters.h"
@@ -158,6 +159,11 @@ private:
     std::atomic<bool> pendingReverbRebuild { false };
 
     std::unique_ptr<ServiceTimer> serviceTimer;
+
+    // The thread that ran the last block. Hosts apply automation on that thread just before the
+    // block (outside processBlock), so such changes must take the audio-thread path too.
+    std::atomic<std::thread::id> audioThreadId {};
+    bool IsAudioThread() const noexcept;
 
     void Construct();
     void ReadGlobalOptions();

@@ -115,7 +115,8 @@ TEST (DispatchMessages, OneUpdateMessagePerChangeFromAnyThread)
     RunBlock (p, 8, midi);
     p.ServicePendingWork();
     collector.Pump();
-    EXPECT_EQ (collector.messages, juce::StringArray ({ "UpdateParameter=29", "UpdateParameter=0" }));
+    collector.messages.sort (false);
+    EXPECT_EQ (collector.messages, juce::StringArray ({ "UpdateParameter=0", "UpdateParameter=29" }));
     p.removeActionListener (&collector);
 }
 
@@ -162,6 +163,7 @@ TEST (DispatchRebuilds, HammerTipsAndReverbSizeRebuildOffTheAudioThread)
     p.prepareToPlay (44100, 512);
     SetParameter (p, Klavex::HammerTipsHardness, 0.0f);
     SetParameter (p, Klavex::ReverbSize, 1.0f);
+    p.ServicePendingWork(); // this thread ran blocks: the rebuilds are left to the message thread
     RunBlock (p, 8);
     const auto& e = Engine (p);
     for (int k : { 0, 22, 23, 59 })
