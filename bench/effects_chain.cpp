@@ -72,6 +72,14 @@ std::array<float, kBlock * 64> MakeInput()
     return input;
 }
 
+// Out of line so that callgrind can count the chain's instructions alone:
+// valgrind --tool=callgrind --toggle-collect='*RenderBlock*' ./klavex_effects_bench --benchmark_filter=Fixed
+[[gnu::noinline]] void RenderBlock (EffectChain& chain, const float* input, StereoSample* out)
+{
+    for (int n = 0; n < kBlock; ++n)
+        out[n] = chain.Process (input[n]);
+}
+
 void EffectChainAllOn (benchmark::State& state)
 {
     // As in block processing: flush denormals to zero for the whole run.
@@ -84,9 +92,8 @@ void EffectChainAllOn (benchmark::State& state)
     size_t position = 0;
     for (auto _ : state)
     {
-        for (int n = 0; n < kBlock; ++n)
-            out[static_cast<size_t> (n)] = chain.Process (input[(position + static_cast<size_t> (n)) % input.size()]);
-        position = (position + kBlock) % input.size();
+        RenderBlock (chain, input.data() + position, out.data());
+        position = (position + kBlock) % input.size(); // the input is a whole number of blocks
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
@@ -97,3 +104,5 @@ void EffectChainAllOn (benchmark::State& state)
 } // namespace
 
 BENCHMARK (EffectChainAllOn);
+// A fixed amount of work (100 blocks, 1.16 s of audio) for counting instructions per sample.
+BENCHMARK (EffectChainAllOn)->Name ("EffectChainAllOnFixed")->Iterations (100);
