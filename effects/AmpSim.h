@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
+
 #include <algorithm>
 
 namespace CQelAmpSim
@@ -91,7 +93,7 @@ public:
         smooth1 = smooth2 = 0.0f;
     }
 
-    inline float Process (float x)
+    KLAVEX_ALWAYS_INLINE float Process (float x)
     {
         if (drive > 1.0f)
         {
@@ -147,7 +149,7 @@ struct AmpSimWrapper
 
     explicit AmpSimWrapper (float rate) : amp (rate) {}
 
-    inline float Process (float x) { return enabled ? amp.Process (x) : x; }
+    KLAVEX_ALWAYS_INLINE float Process (float x) { return enabled ? amp.Process (x) : x; }
 
     void ClearStates() { amp.ClearStates(); }
 };

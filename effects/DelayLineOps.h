@@ -1,11 +1,12 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "engine/DelayLine.h"
 
 // Per-sample operations of the effects on the shared circular delay record. The wrap point is
 // `length`; the buffer's last slot (maxLength) is never addressed.
 
-inline void WriteAndAdvance (DelayLine& line, float value)
+KLAVEX_ALWAYS_INLINE void WriteAndAdvance (DelayLine& line, float value)
 {
     line.buffer[static_cast<size_t> (line.writePos)] = value;
     if (++line.writePos >= line.length)
@@ -13,14 +14,14 @@ inline void WriteAndAdvance (DelayLine& line, float value)
 }
 
 // The sample written `length` samples ago, which the next write replaces.
-inline float Oldest (const DelayLine& line)
+KLAVEX_ALWAYS_INLINE float Oldest (const DelayLine& line)
 {
     return line.buffer[static_cast<size_t> (line.writePos)];
 }
 
 // Linear interpolation at read offset r (0..length): r = length - d reads the sample written d
 // samples ago, so r = length wraps to the oldest sample.
-inline float ReadInterpolated (const DelayLine& line, float r)
+KLAVEX_ALWAYS_INLINE float ReadInterpolated (const DelayLine& line, float r)
 {
     const int n = line.length;
     const int whole = static_cast<int> (r);
@@ -36,7 +37,7 @@ inline float ReadInterpolated (const DelayLine& line, float r)
 }
 
 // Schroeder all-pass with gain 0.5 built on the line; returns the all-pass output.
-inline float AllPassStep (DelayLine& line, float x)
+KLAVEX_ALWAYS_INLINE float AllPassStep (DelayLine& line, float x)
 {
     const float d = Oldest (line);
     const float y = d - 0.5f * x;

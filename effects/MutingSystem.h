@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "effects/BoundedMpscQueue.h"
 #include "effects/MuteAction.h"
 #include "effects/StereoSample.h"
@@ -54,7 +55,7 @@ public:
     // Audio thread: actions collected and waiting for the bottom of a fade.
     std::size_t WaitingCount() const { return waitingCount; }
 
-    inline StereoSample Process (StereoSample in)
+    KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
         CollectRequests();
 
@@ -92,7 +93,7 @@ private:
     std::array<MuteAction, kQueueCapacity> waiting;
     std::size_t waitingCount = 0;
 
-    inline void CollectRequests() noexcept
+    KLAVEX_ALWAYS_INLINE void CollectRequests() noexcept
     {
         while (waitingCount < waiting.size() && requests.TryPop (waiting[waitingCount]))
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
+
 #include <array>
 #include <cmath>
 
@@ -46,20 +48,23 @@ struct CPhaser
     // "sld_PhaserDepth": the sweep reaches 0.5..0.8.
     void SetDepth (float v) { depth = 0.5f + 0.3f * v; }
 
-    inline float Process (float x)
+    KLAVEX_ALWAYS_INLINE float Process (float x)
     {
         if (bypass)
             return x;
 
-        lfo.phase += lfo.increment;
-        if (lfo.phase > 0.5f)
-            lfo.phase -= 1.0f;
-        const float a = 2.0f * std::fabs (lfo.phase) * depth;
+        float phase = lfo.phase + lfo.increment;
+        if (phase > 0.5f)
+            phase -= 1.0f;
+        lfo.phase = phase;
+        const float a = 2.0f * std::fabs (phase) * depth;
 
         const float lowBand = inputFilter.state;
         inputFilter.state = lowBand - (lowBand - x) * inputFilter.coefficient;
 
         float signal = x - lowBand - feedbackState;
+        // Unrolled, the seven stages address their states directly instead of through a counter.
+#pragma GCC unroll 7
         for (auto& section : sections)
         {
             section.coefficient = a;

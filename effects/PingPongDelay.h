@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "effects/DelayLineOps.h"
 #include "effects/SmoothingCoefficient.h"
 #include "effects/StereoSample.h"
@@ -55,7 +56,7 @@ public:
         tapLeft = tapRight = 0.0f;
     }
 
-    inline StereoSample Process (float c)
+    KLAVEX_ALWAYS_INLINE StereoSample Process (float c)
     {
         // Gliding the read position (rather than jumping) avoids clicks; the echoes bend in pitch.
         smoothedTime = time + (smoothedTime - time) * timeCoef;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "effects/DelayLineOps.h"
 #include "effects/StereoSample.h"
 
@@ -57,7 +58,7 @@ public:
     // The set the audio thread works on; audio thread only.
     const Lines& CurrentLines() const { return *lines; }
 
-    inline StereoSample Process (StereoSample in)
+    KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
         if (busy.load (std::memory_order_acquire))
             return {};
@@ -65,21 +66,25 @@ public:
             AdoptPendingLines();
 
         Lines& l = *lines;
+        // Read once: the buffer writes below could otherwise make the compiler read it again.
+        const float decayGain = decay;
         const float x = 0.5f * (in.left + in.right);
         const float x4 = AllPassStep (l.diffuser4,
                                       AllPassStep (l.diffuser3, AllPassStep (l.diffuser2, AllPassStep (l.diffuser1, x))));
 
-        const float a = Oldest (l.delayB) * decay + x4;
+        const float a = Oldest (l.delayB) * decayGain + x4;
         const float yA = AllPassStep (l.tankA2, AllPassStep (l.tankA1, a));
-        dampStateA = dampStateA * dampA + yA * dampInputA;
-        WriteAndAdvance (l.delayA, dampStateA);
+        const float stateA = dampStateA * dampA + yA * dampInputA;
+        WriteAndAdvance (l.delayA, stateA);
 
-        const float b = Oldest (l.delayA) * decay + x4;
+        const float b = Oldest (l.delayA) * decayGain + x4;
         const float yB = AllPassStep (l.tankB2, AllPassStep (l.tankB1, b));
-        dampStateB = dampStateB * dampB + yB * dampInputB;
-        WriteAndAdvance (l.delayB, dampStateB);
+        const float stateB = dampStateB * dampB + yB * dampInputB;
+        WriteAndAdvance (l.delayB, stateB);
 
-        return { in.left + level * dampStateA, in.right + level * dampStateB };
+        dampStateA = stateA;
+        dampStateB = stateB;
+        return { in.left + level * stateA, in.right + level * stateB };
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "effects/SmoothingCoefficient.h"
 #include "effects/StereoSample.h"
 
@@ -29,7 +30,7 @@ public:
 
     float MeterValue() const { return meterValue.load (std::memory_order_relaxed); }
 
-    inline StereoSample Process (StereoSample in)
+    KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
         smoothedVolume = volume * volumeInput + (smoothedVolume + 0.000001f) * volumeCoef;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/AlwaysInline.h"
 #include "effects/OutputSaturation.h"
 #include "effects/SmoothingCoefficient.h"
 #include "engine/StateVariableFilter.h"
@@ -62,7 +63,7 @@ struct CWahWah
 
     void ClearStates() { filter.low = filter.band = filter.high = 0.0f; }
 
-    inline float Process (float x)
+    KLAVEX_ALWAYS_INLINE float Process (float x)
     {
         const float u = 2.0f * x;
         const float c = ControlValue (u);
@@ -74,14 +75,14 @@ struct CWahWah
 
 private:
     // The 1e-6 keeps the smoother out of denormals when its target is 0.
-    inline float Smooth (float target)
+    KLAVEX_ALWAYS_INLINE float Smooth (float target)
     {
         smoothed = (smoothed + 0.000001f) * smoothCoef + target * smoothInput;
         return smoothed;
     }
 
     // Sweep position 0..1 for this sample.
-    inline float ControlValue (float u)
+    KLAVEX_ALWAYS_INLINE float ControlValue (float u)
     {
         if (mode == kModeLfo)
         {
@@ -112,7 +113,7 @@ struct WahWahWrapper
 
     explicit WahWahWrapper (float rate) : wah (rate) {}
 
-    inline float Process (float x) { return enabled ? wah.Process (x) : x; }
+    KLAVEX_ALWAYS_INLINE float Process (float x) { return enabled ? wah.Process (x) : x; }
 
     void ClearStates() { wah.ClearStates(); }
 };
