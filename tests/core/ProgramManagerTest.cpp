@@ -46,11 +46,19 @@ TEST_F (ProgramBank, FirstStartInstallsTheFactoryBankAndKeepsTheStartBankAsBacku
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (FileBytes (Bank()), FactoryBankBytes());
 
-    // Program 0 was recalled: its volume differs from the parameter's default.
+    // Program 0 was recalled (some of its values differ from the defaults, so this shows).
     const auto factory = ParseFile (Bank());
-    const double volume = factory->getChildElement (0)->getChildByAttribute ("ID", "sld_Volume")->getDoubleAttribute ("Value");
-    ASSERT_NE (volume, 1.0);
-    EXPECT_FLOAT_EQ (Value (Klavex::Volume), (float) volume);
+    int differFromDefault = 0;
+    for (auto* entry : factory->getChildElement (0)->getChildIterator())
+    {
+        const int index = Klavex::getParameterIndexFromID (entry->getStringAttribute ("ID"));
+        if (index < 0)
+            continue;
+        const auto stored = (float) entry->getDoubleAttribute ("Value");
+        EXPECT_EQ (Value (index), stored) << index;
+        differFromDefault += stored != processor->getParameters()[index]->getDefaultValue() ? 1 : 0;
+    }
+    EXPECT_GT (differFromDefault, 0);
 
     // The backup is the one-program bank made from the defaults before the factory bank came in.
     const auto backup = ParseFile (Backup());

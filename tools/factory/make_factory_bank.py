@@ -69,66 +69,76 @@ LEGACY = {
     "sld_PhaserRange": ("Phaser Range", "sld_PhaserRateSens"),
 }
 
-# Each program lists what differs from the parameter defaults.
+# Each program lists what differs from the parameter defaults. Measured facts the designs lean
+# on: "Release Length" shortens the ring after the key comes up as it grows; "Damper" mutes and
+# darkens the strings; the Soft switch alone is dark and the Brilliant switch alone thin; a harder
+# hammer-tip setting sounds rounder; pickup feedback lengthens the sustain until notes swell.
 PROGRAMS = [
     # The plain instrument: neck pickup, every tone switch in, a little room.
     ("This is Qel Klavex", dict(
-        sld_Volume=0.8, sld_ReverbLevel=0.25, sld_ReverbDecay=0.4),
+        sld_Volume=1.0, sld_ReverbLevel=0.25, sld_ReverbDecay=0.4),
      dict(btn_Brilliance=1.0, sld_WahRange=0.5, sld_PhaserRateSens=0.3, sld_PhaserRange=0.7)),
-    # Bright and glassy, the bridge pickup ringing into a wide, shimmering echo.
+    # Bright and glassy: the bridge pickup moved towards the bridge, ringing into a wide,
+    # shimmering echo and a bright hall.
     ("Sirius", dict(
-        sld_Volume=0.8, btn_Medium=0.0, btn_Soft=0.0, btn_AB=0.0, sld_HammerTipsHardness=0.8,
-        sld_ReleaseLength=0.8, sld_DelayLevel=0.45, sld_DelayTime=0.45, sld_DelayFeedback=0.45,
-        sld_ReverbLevel=0.4, sld_ReverbDecay=0.7, sld_ReverbDamp=0.2, sld_ReverbSize=0.8),
+        sld_Volume=0.75, btn_Medium=0.0, btn_Soft=0.0, btn_AB=0.0, sld_BridgePickupPosition=0.2,
+        sld_HammerTipsHardness=0.3, sld_ReleaseLength=0.3, sld_DelayLevel=0.45, sld_DelayTime=0.45,
+        sld_DelayFeedback=0.45, sld_DelaySpread=0.75, sld_ReverbLevel=0.4, sld_ReverbDecay=0.7,
+        sld_ReverbDamp=0.2, sld_ReverbSize=0.8),
      dict(sld_WahRange=0.6, sld_PhaserRateSens=0.4, sld_PhaserRange=0.5)),
-    # Slow deep phaser, long echoes and a large hall.
+    # Both pickups through a slow, deep phaser, long cross-panned echoes and a huge hall.
     ("Outta Space", dict(
-        sld_Volume=0.8, btn_CD=0.0, sld_ReleaseLength=0.9, btn_PhaserSwitch=1.0,
-        sld_PhaserRate=0.15, sld_PhaserDepth=1.0, sld_DelayLevel=0.55, sld_DelayTime=0.8,
-        sld_DelayFeedback=0.6, sld_ReverbLevel=0.55, sld_ReverbDecay=0.85, sld_ReverbSize=1.0,
-        sld_ReverbDamp=0.35), {}),
-    # A guitar hero's rig: bridge pickup, pedal wah, crunchy stack, slap-back echo.
+        sld_Volume=0.85, btn_CD=0.0, sld_ReleaseLength=0.2, btn_PhaserSwitch=1.0,
+        sld_PhaserRate=0.2, sld_PhaserDepth=1.0, sld_DelayLevel=0.55, sld_DelayTime=0.8,
+        sld_DelayFeedback=0.6, sld_DelaySpread=0.6, sld_ReverbLevel=0.55, sld_ReverbDecay=0.85,
+        sld_ReverbSize=1.0, sld_ReverbDamp=0.35), {}),
+    # A guitar hero's rig: bridge pickup, a half-open pedal wah, a crunchy stack, slap-back echo.
     ("Jiminet", dict(
-        sld_Volume=0.75, btn_AB=0.0, btn_WahSwitch=1.0, cmb_WahType=WAH_MANUAL, btn_AmpSwitch=1.0,
+        sld_Volume=0.7, btn_AB=0.0, btn_WahSwitch=1.0, cmb_WahType=WAH_MANUAL, btn_AmpSwitch=1.0,
         cmb_AmpType=AMP_JCM, sld_Overdrive=0.55, sld_DelayLevel=0.525, sld_DelayTime=0.3,
         sld_DelayFeedback=0.3, sld_ReverbLevel=0.2), {}),
-    # Tight rhythmic wah from the LFO over a lightly driven clean amp.
+    # Muted strings under a wah that an LFO opens and closes in time: tight and rhythmic.
     ("Trampled", dict(
-        sld_Volume=0.8, sld_Damper=0.35, btn_Soft=0.0, btn_AB=0.0, btn_WahSwitch=1.0,
-        cmb_WahType=WAH_LFO, sld_WahRateSens=0.55, btn_AmpSwitch=1.0, cmb_AmpType=AMP_TWIN,
-        sld_Overdrive=0.25, sld_ReverbLevel=0.15), {}),
-    # The dry, percussive funk clav: bridge pickup, bright switches, muted strings.
+        sld_Volume=0.38, sld_Damper=0.35, btn_Soft=0.0, btn_AB=0.0, sld_ReleaseLength=0.8,
+        btn_WahSwitch=1.0, cmb_WahType=WAH_LFO, sld_WahRateSens=0.55, btn_AmpSwitch=1.0,
+        cmb_AmpType=AMP_TWIN, sld_Overdrive=0.25, sld_ReverbLevel=0.15), {}),
+    # The dry, percussive funk clav: bridge pickup, bright switches, lightly muted strings that
+    # stop as soon as the key comes up.
     ("Very superstitious", dict(
-        sld_Volume=0.85, sld_Damper=0.55, btn_Medium=0.0, btn_Soft=0.0, btn_AB=0.0,
-        sld_HammerTipsHardness=0.75, sld_ReleaseLength=0.2, sld_WoodNoise=0.6,
-        sld_ReverbLevel=0.1, sld_ReverbDecay=0.3), {}),
-    # Mellow and warm: neck pickup, soft switch only, long sustain, gentle phaser and hall.
+        sld_Volume=1.0, sld_Damper=0.3, btn_Medium=0.0, btn_Soft=0.0, btn_AB=0.0,
+        sld_StringQuality=0.7, sld_HammerTipsHardness=0.3, sld_ReleaseLength=1.0,
+        sld_ReverbLevel=0.08, sld_ReverbDecay=0.3), {}),
+    # Mellow and warm: neck pickup, soft and medium switches, long ring, a gentle slow phaser,
+    # a distant echo and a hall.
     ("The ballad", dict(
-        sld_Volume=0.85, btn_Brilliant=0.0, btn_Treble=0.0, sld_HammerTipsHardness=0.25,
-        sld_ReleaseLength=0.9, sld_WoodNoise=0.3, btn_PhaserSwitch=1.0, sld_PhaserRate=0.1,
+        sld_Volume=0.95, btn_Brilliant=0.0, btn_Treble=0.0, sld_HammerTipsHardness=0.8,
+        sld_ReleaseLength=0.1, sld_WoodNoise=0.3, btn_PhaserSwitch=1.0, sld_PhaserRate=0.1,
         sld_PhaserDepth=0.6, sld_DelayLevel=0.3, sld_DelayTime=0.7, sld_DelayFeedback=0.35,
         sld_ReverbLevel=0.45, sld_ReverbDecay=0.75, sld_ReverbDamp=0.6, sld_ReverbSize=0.8), {}),
-    # A hot valve amp with a fast phaser: thick, growling and moving.
+    # A hot valve amp fed the dark switches, with a fast phaser and a little pickup feedback:
+    # thick, growling, moving, close.
     ("Burning lamp", dict(
-        sld_Volume=0.7, btn_CD=0.0, btn_AmpSwitch=1.0, cmb_AmpType=AMP_RJC, sld_Overdrive=0.75,
-        btn_PhaserSwitch=1.0, sld_PhaserRate=0.45, sld_PhaserDepth=0.8, sld_PickupFeedback=0.3,
-        sld_ReverbLevel=0.25), {}),
-    # Lead guitar: both pickups out of phase into a screaming amp with echo and feedback.
+        sld_Volume=1.0, btn_CD=0.0, btn_Brilliant=0.0, btn_Treble=0.0, sld_ReleaseLength=0.85,
+        btn_AmpSwitch=1.0, cmb_AmpType=AMP_RJC, sld_Overdrive=0.75, btn_PhaserSwitch=1.0,
+        sld_PhaserRate=0.45, sld_PhaserDepth=0.8, sld_PickupFeedback=0.3, sld_ReverbLevel=0.15), {}),
+    # Lead guitar: pickups out of phase into a screaming amp, feedback that makes notes swell,
+    # echo and room.
     ("Wannabe Guitar", dict(
-        sld_Volume=0.7, btn_CD=0.0, btn_AB=0.0, sld_ReleaseLength=0.85, btn_AmpSwitch=1.0,
-        cmb_AmpType=AMP_AC, sld_Overdrive=0.9, sld_PickupFeedback=0.6, sld_DelayLevel=0.4,
-        sld_DelayTime=0.5, sld_DelayFeedback=0.45, sld_ReverbLevel=0.3), {}),
-    # Quacking envelope wah through the bass amp.
+        sld_Volume=0.95, btn_CD=0.0, btn_AB=0.0, sld_BridgePickupPosition=0.2,
+        sld_ReleaseLength=0.6, btn_AmpSwitch=1.0, cmb_AmpType=AMP_AC, sld_Overdrive=0.9,
+        sld_PickupFeedback=0.5, sld_DelayLevel=0.5, sld_DelayTime=0.5, sld_DelayFeedback=0.45,
+        sld_DelaySpread=0.7, sld_ReverbLevel=0.3), {}),
+    # Quacking envelope wah through the bass amp, with a short echo.
     ("The duck", dict(
-        sld_Volume=0.85, btn_CD=0.0, btn_WahSwitch=1.0, cmb_WahType=WAH_DYNAMIC, sld_WahRateSens=0.6,
+        sld_Volume=0.7, btn_CD=0.0, btn_WahSwitch=1.0, cmb_WahType=WAH_DYNAMIC, sld_WahRateSens=0.6,
         btn_AmpSwitch=1.0, cmb_AmpType=AMP_BASS, sld_Overdrive=0.3, sld_DelayLevel=0.475,
         sld_DelayTime=0.25, sld_DelayFeedback=0.25, sld_ReverbLevel=0.15), {}),
-    # Envelope wah and phaser on a clean amp: the busy, sweaty funk rhythm.
+    # Envelope wah and phaser on a clean amp, short muted notes: the busy, sweaty funk rhythm.
     ("Get up", dict(
-        sld_Volume=0.8, sld_Damper=0.3, btn_Soft=0.0, btn_AB=0.0, btn_WahSwitch=1.0,
-        cmb_WahType=WAH_DYNAMIC, sld_WahRateSens=0.4, btn_AmpSwitch=1.0, cmb_AmpType=AMP_TWIN,
-        sld_Overdrive=0.2, btn_PhaserSwitch=1.0, sld_PhaserRate=0.35, sld_PhaserDepth=0.5,
-        sld_ReverbLevel=0.15), {}),
+        sld_Volume=0.22, sld_Damper=0.3, btn_Soft=0.0, btn_AB=0.0, sld_ReleaseLength=0.9,
+        btn_WahSwitch=1.0, cmb_WahType=WAH_DYNAMIC, sld_WahRateSens=0.4, btn_AmpSwitch=1.0,
+        cmb_AmpType=AMP_TWIN, sld_Overdrive=0.2, btn_PhaserSwitch=1.0, sld_PhaserRate=0.35,
+        sld_PhaserDepth=0.5, sld_ReverbLevel=0.15), {}),
 ]
 
 
