@@ -59,14 +59,23 @@ public:
     // producer is still writing it shows up on a later call).
     bool TryPop (T& item) noexcept
     {
-        Cell& cell = cells[dequeuePos & kMask];
+        const std::size_t pos = dequeuePos;
+        Cell& cell = cells[pos & kMask];
         const std::size_t seq = cell.sequence.load (std::memory_order_acquire);
-        if (seq != dequeuePos + 1)
+        if (seq != pos + 1)
             return false;
         item = cell.item;
-        cell.sequence.store (dequeuePos + Capacity, std::memory_order_release);
-        ++dequeuePos;
+        cell.sequence.store (pos + Capacity, std::memory_order_release);
+        dequeuePos = pos + 1;
         return true;
+    }
+
+    // Consumer thread only: whether TryPop would find an item now. A cheap test for a consumer
+    // that polls often; TryPop itself synchronises with the producer.
+    bool HasPublished() const noexcept
+    {
+        const std::size_t pos = dequeuePos;
+        return cells[pos & kMask].sequence.load (std::memory_order_relaxed) == pos + 1;
     }
 
 private:

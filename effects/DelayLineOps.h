@@ -28,9 +28,7 @@ KLAVEX_ALWAYS_INLINE float ReadInterpolated (const DelayLine& line, float r)
     int i = whole + line.writePos;
     if (i >= n)
         i -= n;
-    int j = i + 1;
-    if (j >= n)
-        j -= n;
+    const int j = i + 1 < n ? i + 1 : 0; // i is below n here, so only i + 1 = n wraps
     const float a = line.buffer[static_cast<size_t> (i)];
     const float b = line.buffer[static_cast<size_t> (j)];
     return a + (r - static_cast<float> (whole)) * (b - a);

@@ -93,7 +93,14 @@ private:
     std::array<MuteAction, kQueueCapacity> waiting;
     std::size_t waitingCount = 0;
 
+    // Runs every sample, and the queue is almost always empty: only that test is inline.
     KLAVEX_ALWAYS_INLINE void CollectRequests() noexcept
+    {
+        if (requests.HasPublished())
+            MoveRequestsToWaiting();
+    }
+
+    [[gnu::noinline]] void MoveRequestsToWaiting() noexcept
     {
         while (waitingCount < waiting.size() && requests.TryPop (waiting[waitingCount]))
         {
@@ -104,7 +111,7 @@ private:
 
     // Runs in request order. Requests arriving meanwhile (from another thread, or from an action
     // itself) run at this same bottom, after the others.
-    void RunWaitingActions()
+    [[gnu::noinline]] void RunWaitingActions()
     {
         for (std::size_t i = 0; i < waitingCount; ++i)
             waiting[i]();

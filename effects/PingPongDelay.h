@@ -36,6 +36,8 @@ public:
             line->length = length;
             line->gain = 0.5f;
         }
+        leftLength = static_cast<float> (left.length);
+        rightLength = static_cast<float> (right.length);
     }
 
     // Parameter setters from the normalised value. Time and spread are kept within 0..1 because
@@ -58,18 +60,32 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (float c)
     {
+        // Settings and taps read once: the buffer writes below could otherwise make the compiler
+        // read them again.
+        const float target = time;
+        const float echoFeedback = feedback;
+        const float rightRatio = spread;
+        const float lastTapRight = tapRight;
+
         // Gliding the read position (rather than jumping) avoids clicks; the echoes bend in pitch.
-        smoothedTime = time + (smoothedTime - time) * timeCoef;
+        const float glide = target + (smoothedTime - target) * timeCoef;
+        smoothedTime = glide;
 
-        const float leftLength = static_cast<float> (left.length);
-        tapLeft = ReadInterpolated (left, leftLength - smoothedTime * leftLength);
-        WriteAndAdvance (left, c + feedback * tapRight);
+        const float newTapLeft = ReadInterpolated (left, leftLength - glide * leftLength);
+        WriteAndAdvance (left, c + echoFeedback * lastTapRight);
 
-        const float rightLength = static_cast<float> (right.length);
-        tapRight = ReadInterpolated (right, rightLength - (smoothedTime * spread) * rightLength);
-        WriteAndAdvance (right, tapLeft);
+        const float newTapRight = ReadInterpolated (right, rightLength - (glide * rightRatio) * rightLength);
+        WriteAndAdvance (right, newTapLeft);
+        tapLeft = newTapLeft;
+        tapRight = newTapRight;
 
-        smoothedLevel = (smoothedLevel + 0.000001f) * levelCoef + level * levelInput;
-        return { c + smoothedLevel * tapLeft, c + smoothedLevel * tapRight };
+        const float wet = (smoothedLevel + 0.000001f) * levelCoef + level * levelInput;
+        smoothedLevel = wet;
+        return { c + wet * newTapLeft, c + wet * newTapRight };
     }
+
+private:
+    // The line lengths as floats, converted once: they are fixed at construction.
+    float leftLength;
+    float rightLength;
 };

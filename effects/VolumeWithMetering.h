@@ -32,16 +32,16 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
-        smoothedVolume = volume * volumeInput + (smoothedVolume + 0.000001f) * volumeCoef;
+        const float gain = volume * volumeInput + (smoothedVolume + 0.000001f) * volumeCoef;
+        smoothedVolume = gain;
 
         // The mid signal: opposite channels cancel, as they would on a mono speaker.
-        const float mid = std::fabs (0.5f * (smoothedVolume * in.right + smoothedVolume * in.left));
-        if (mid > meterLevel)
-            meterLevel = mid;
-        else
-            meterLevel = mid + (meterLevel - mid) * meterRelease;
-        meterValue.store (meterLevel, std::memory_order_relaxed);
+        const float mid = std::fabs (0.5f * (gain * in.right + gain * in.left));
+        const float held = meterLevel;
+        const float level = mid > held ? mid : mid + (held - mid) * meterRelease;
+        meterLevel = level;
+        meterValue.store (level, std::memory_order_relaxed);
 
-        return { smoothedVolume * in.left, smoothedVolume * in.right };
+        return { gain * in.left, gain * in.right };
     }
 };

@@ -65,12 +65,21 @@ struct CWahWah
 
     KLAVEX_ALWAYS_INLINE float Process (float x)
     {
-        const float u = 2.0f * x;
-        const float c = ControlValue (u);
-        filter.coefficient = (c * range + kFloorHz) * filter.period * 4.0f;
-        filter.Process (2.0f * u);
-        const float y = std::clamp (0.4f * filter.band, -1.0f, 1.0f);
-        return SoftClipCubic (y);
+        const float c = ControlValue (x);
+        const float g = (c * range + kFloorHz) * filter.period * 4.0f;
+        filter.coefficient = g;
+
+        // The shared filter step without its notch output, which the wah does not use. The input
+        // is 2u = 4x: 4 * x is exactly 2 * (2 * x), one multiplication fewer on the signal path.
+        const float band = filter.band;
+        const float low = filter.low + g * band;
+        const float high = filter.inputGain * (4.0f * x) - low - filter.damping * band;
+        const float newBand = band + g * high;
+        filter.low = low;
+        filter.high = high;
+        filter.band = newBand;
+
+        return SoftClipCubic (std::clamp (0.4f * newBand, -1.0f, 1.0f));
     }
 
 private:
@@ -82,20 +91,21 @@ private:
     }
 
     // Sweep position 0..1 for this sample.
-    KLAVEX_ALWAYS_INLINE float ControlValue (float u)
+    KLAVEX_ALWAYS_INLINE float ControlValue (float x)
     {
         if (mode == kModeLfo)
         {
-            lfo.phase += lfo.increment;
-            if (lfo.phase > 1.0f)
-                lfo.phase -= 1.0f;
-            const float triangle = std::fabs (2.0f * lfo.phase - 1.0f);
+            float phase = lfo.phase + lfo.increment;
+            if (phase > 1.0f)
+                phase -= 1.0f;
+            lfo.phase = phase;
+            const float triangle = std::fabs (2.0f * phase - 1.0f);
             // A square wave, smoothed: the wah rocks between heel and toe.
             return Smooth (triangle > 0.5f ? 1.0f : 0.0f);
         }
         if (mode == kModeEnvelope)
         {
-            const float in = std::fabs (sensitivity * u);
+            const float in = std::fabs (sensitivity * (2.0f * x));
             follower.input = in;
             const float k = in > follower.level ? follower.attack : follower.release;
             follower.level = in + (follower.level - in) * k;
