@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // Key layout of the instrument, shared by the engine, its tuning pass and its tests.
 namespace Vrkns
 {
@@ -11,4 +13,8 @@ constexpr int kLastLowGroupKey = 22;              // keys 0..22 form the lower g
 constexpr int kMaxDispersionStages = 18;
 
 constexpr bool IsLowGroupKey (int key) { return key <= kLastLowGroupKey; }
+
+// One value for each key, entry k for key k.
+template <typename T>
+using PerKey = std::array<T, kKeyCount>;
 } // namespace Vrkns

@@ -66,13 +66,11 @@ CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath)
     FillNoteFrequencies (e.noteFreq, tuningA4);
     e.keyActive.fill (false);
     e.keyReleased.fill (true);
+    e.releasedKeys = (std::uint64_t { 1 } << Vrkns::kKeyCount) - 1;
 
     for (int k = 0; k < Vrkns::kKeyCount; ++k)
-    {
-        const auto key = static_cast<std::size_t> (k);
-        e.voices[key].Build (sampleRate, e.noteFreq[static_cast<std::size_t> (Vrkns::kStringNoteOffset + k)], Vrkns::StringsProperties[key]);
-        e.envelopes[key] = KeyEnvelope (sampleRate);
-    }
+        e.voices.Build (k, sampleRate, e.noteFreq[static_cast<std::size_t> (Vrkns::kStringNoteOffset + k)]);
+    e.envelopes = KeyEnvelopes (sampleRate);
     e.releaseDropRate = (44100.0f / sampleRate) * 0.0001f;
     e.followerCoef = std::exp (-4.6051702f / (sampleRate * 0.01f));
 
@@ -125,25 +123,25 @@ void CQelVrk::NoteOn (int note, int velocity)
     const int k = note - Vrkns::kFirstKeyNote;
     const auto key = static_cast<std::size_t> (k);
     const float v = static_cast<float> (velocity) * (1.0f / 127.0f);
-    auto& voice = e.voices[key];
 
     // Channel pressure re-enters at its next update.
     e.detune[key] = 0.0f;
-    voice.SetShortening (0.0f + e.pitchBend);
-    voice.SetLoss (note < 64 ? 0.2f * e.lossLow : 0.02f * e.lossHigh);
-    voice.loopGain = static_cast<float> (k) * (1.0f / 60.0f) * 0.008f + 0.982f + v * 0.01f;
+    e.voices.SetShortening (k, 0.0f + e.pitchBend);
+    e.voices.SetLoss (k, note < 64 ? 0.2f * e.lossLow : 0.02f * e.lossHigh);
+    e.voices.loopGain[key] = static_cast<float> (k) * (1.0f / 60.0f) * 0.008f + 0.982f + v * 0.01f;
 
-    auto& envelope = e.envelopes[key];
-    envelope.riseStep = 1.0f / ((1.1f - v) * 0.0005f * e.sampleRate);
-    envelope.fallStep = 1.0f / (static_cast<float> (102 - note) * 0.0005f * e.sampleRate);
-    envelope.peak = 0.95f * (note > 63 ? 0.7f * v : v) + 0.05f;
-    envelope.Start();
+    auto& envelopes = e.envelopes;
+    envelopes.riseStep[key] = 1.0f / ((1.1f - v) * 0.0005f * e.sampleRate);
+    envelopes.fallStep[key] = 1.0f / (static_cast<float> (102 - note) * 0.0005f * e.sampleRate);
+    envelopes.peak[key] = 0.95f * (note > 63 ? 0.7f * v : v) + 0.05f;
+    envelopes.Start (k);
 
     e.follower[key] = 1.0f;
     e.sampler.Trigger (kThumpNote, v, kThumpVoice);
     e.keyActive[key] = true;
     e.activeKeys |= std::uint64_t { 1 } << k;
     e.keyReleased[key] = false;
+    e.releasedKeys &= ~(std::uint64_t { 1 } << k);
 }
 
 void CQelVrk::NoteOff (int note)
@@ -158,10 +156,12 @@ void CQelVrk::NoteOff (int note)
         return;
 
     // The yarn damper takes over; the string sounds on until it falls silent.
-    const auto key = static_cast<std::size_t> (note - Vrkns::kFirstKeyNote);
+    const int k = note - Vrkns::kFirstKeyNote;
+    const auto key = static_cast<std::size_t> (k);
     e.keyReleased[key] = true;
-    e.voices[key].SetLoss (e.dampedLoss);
-    e.voices[key].loopGain = e.dampedGain;
+    e.releasedKeys |= std::uint64_t { 1 } << k;
+    e.voices.SetLoss (k, e.dampedLoss);
+    e.voices.loopGain[key] = e.dampedGain;
 }
 
 void CQelVrk::AllNotesOff()
@@ -265,6 +265,5 @@ void CQelVrk::SetWoodNoise (float v)
 void CQelVrk::UpdateStringDelays()
 {
     auto& e = *vrk;
-    for (std::size_t k = 0; k < e.voices.size(); ++k)
-        e.voices[k].SetShortening (e.detune[k] + e.pitchBend + e.aftertouch);
+    e.voices.ShortenAll (e.detune, e.pitchBend, e.aftertouch);
 }

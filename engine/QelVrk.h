@@ -11,7 +11,7 @@
 #include "HammerTipsHandover.h"
 #include "KeyEnvelope.h"
 #include "StateVariableFilter.h"
-#include "StringVoice.h"
+#include "StringBank.h"
 #include "TuningData.h"
 
 // The clavinet: 60 waveguide strings struck by noisy tangent pulses and damped by yarn, two
@@ -46,6 +46,7 @@ public:
         std::array<bool, Vrkns::kKeyCount> keyActive {};
         std::uint64_t activeKeys = 0;   // keyActive as bits, so that idle keys cost nothing
         std::array<bool, Vrkns::kKeyCount> keyReleased {};
+        std::uint64_t releasedKeys = 0;   // keyReleased as bits
         std::array<float, Vrkns::kKeyCount> detune {};
         float releaseDropRate = 0.0f;
         std::array<float, Vrkns::kKeyCount> follower {};
@@ -58,13 +59,13 @@ public:
         float softWeight = 1.0f;
         bool cdSwitch = true;
         bool abSwitch = true;
-        std::array<StringVoice, Vrkns::kKeyCount> voices;
+        StringBank voices;   // the 60 strings, stored for stepping four at a time
         DelayLine bridgeLine;
         DelayLine neckLine;
         // Each comb's buffer is sized once for the longest length the hardness range gives, so
         // that a hardness change never reallocates what the audio thread reads.
         std::array<DelayLine, Vrkns::kKeyCount> hammerLines;
-        std::array<KeyEnvelope, Vrkns::kKeyCount> envelopes;
+        KeyEnvelopes envelopes;
         KeyEnvelope bendEnvelope;
         double noiseState = 19.19191919191919;
         CEasySamplePlayer sampler;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CombStep.h"
+#include "Lanes.h"
 #include "QelVrk.h"
 
 namespace
@@ -19,7 +20,13 @@ inline float NextNoise (double& state)
 
 constexpr float kSilenceLevel = 0.001f;
 
-inline float ReleaseDropThreshold (int key) { return key <= 51 ? -0.13f : -0.03f; }
+// How far a released string's pitch sags: the highest keys drop less.
+constexpr std::array<float, Vrkns::kKeyCount> kReleaseDropThreshold = [] {
+    std::array<float, Vrkns::kKeyCount> threshold {};
+    for (int k = 0; k < Vrkns::kKeyCount; ++k)
+        threshold[static_cast<std::size_t> (k)] = k <= 51 ? -0.13f : -0.03f;
+    return threshold;
+}();
 
 struct StringSums
 {
@@ -27,85 +34,179 @@ struct StringSums
     float d = 0.0f;   // comb-shaped excitations
 };
 
-inline int HighestBit (std::uint64_t mask)
+inline unsigned GroupLanes (std::uint64_t keys, int group)
 {
-#if defined(__GNUC__)
-    return 63 - __builtin_clzll (mask);
-#else
-    int bit = 63;
-    while ((mask >> bit) == 0)
-        --bit;
-    return bit;
-#endif
+    return static_cast<unsigned> (keys >> (group * Lanes::kWidth)) & 0xfu;
 }
 
-// One sample of every sounding string: envelope, excitation comb, loop, damper pitch drop and
-// silence detection. Each string's steps keep their order; only independent work of different
-// strings is regrouped, and the strings are summed from the highest key down.
+inline bool IsSingleLane (unsigned lanes) { return (lanes & (lanes - 1)) == 0; }
+
+// Bit 4g is set when any key of group g is in `keys`.
+inline std::uint64_t OccupiedGroups (std::uint64_t keys)
+{
+    constexpr std::uint64_t firstKeys = 0x0111111111111111ull;
+    return (keys | (keys >> 1) | (keys >> 2) | (keys >> 3)) & firstKeys;
+}
+
+// The tangent pulse of a sounding key through its excitation comb.
+inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
+{
+    const auto k = static_cast<std::size_t> (key);
+    auto& envelopes = e.envelopes;
+    KeyPulse::Step (envelopes.state[k], envelopes.value[k], envelopes.riseStep[k], envelopes.fallStep[k], envelopes.peak[k]);
+    const float g = envelopes.value[k] + envelopes.value[k] * nb;
+    return g - PushComb (e.hammerLines[k], g);
+}
+
+// The same for the sounding keys of a group; the others' envelopes and combs stay as they are.
+inline Lanes::Float4 Excitations (CQelVrk::CVrk& e, int group, unsigned soundingLanes, float nb)
+{
+    using namespace Lanes;
+    const auto first = static_cast<std::size_t> (group * kWidth);
+    auto& envelopes = e.envelopes;
+    const Int4 sounding = MaskOfBits (soundingLanes);
+    Int4 state = Load (&envelopes.state[first]);
+    Float4 value = Load (&envelopes.value[first]);
+    Int4 nextState = state;
+    Float4 nextValue = value;
+    KeyPulse::Step (nextState, nextValue, Load (&envelopes.riseStep[first]), Load (&envelopes.fallStep[first]), Load (&envelopes.peak[first]));
+    state = Select (sounding, nextState, state);
+    value = Select (sounding, nextValue, value);
+    Store (&envelopes.state[first], state);
+    Store (&envelopes.value[first], value);
+
+    const Float4 g = value + value * nb;
+    // Built from whole scalars: a vector read back after a store into one of its lanes stalls.
+    float delayed[kWidth] = {};
+    auto* combs = &e.hammerLines[first];
+    if (soundingLanes == 0xfu)
+    {
+        delayed[0] = PushComb (combs[0], g[0]);
+        delayed[1] = PushComb (combs[1], g[1]);
+        delayed[2] = PushComb (combs[2], g[2]);
+        delayed[3] = PushComb (combs[3], g[3]);
+    }
+    else
+    {
+        for (unsigned lanes = soundingLanes; lanes != 0; lanes &= lanes - 1)
+        {
+            const int lane = __builtin_ctz (lanes);
+            delayed[lane] = PushComb (combs[lane], g[lane]);
+        }
+    }
+    return Select (sounding, g - Float4 { delayed[0], delayed[1], delayed[2], delayed[3] }, Float4 {});
+}
+
+// The damper's work on released strings, one or four at a time: the string sags in pitch as the
+// yarn lets it go slack, and its smoothed level is followed. Returns where it fell silent.
+template <typename F, typename M>
+inline M DampStep (const CQelVrk::CVrk& e, M released, F threshold, F nominalDelay, F level, F& detune, F& delay, F& follower)
+{
+    const M sagging = released & (detune > threshold);
+    detune = Lanes::Select (sagging, detune - e.releaseDropRate, detune);
+    delay = Lanes::Select (sagging, StringLoop::Shortened (nominalDelay, detune), delay);
+    follower = Lanes::Select (released, (follower - level) * e.followerCoef + level, follower);
+    return released & (follower < kSilenceLevel);
+}
+
+void Silence (CQelVrk::CVrk& e, int key)
+{
+    e.voices.Clear (key);
+    e.keyActive[static_cast<std::size_t> (key)] = false;
+    e.activeKeys &= ~(std::uint64_t { 1 } << key);
+}
+
+void Damp (CQelVrk::CVrk& e, int group, unsigned releasedLanes, Lanes::Float4 y)
+{
+    using namespace Lanes;
+    const auto first = static_cast<std::size_t> (group * kWidth);
+    Float4 detune = Load (&e.detune[first]);
+    Float4 delay = Load (&e.voices.delay[first]);
+    Float4 follower = Load (&e.follower[first]);
+    const Int4 silent = DampStep (e, MaskOfBits (releasedLanes), Load (&kReleaseDropThreshold[first]),
+                                  Load (&e.voices.nominalDelay[first]), Abs (y), detune, delay, follower);
+    Store (&e.detune[first], detune);
+    Store (&e.voices.delay[first], delay);
+    Store (&e.follower[first], follower);
+    for (unsigned lanes = BitsOfMask (silent); lanes != 0; lanes &= lanes - 1)
+        Silence (e, group * kWidth + __builtin_ctz (lanes));
+}
+
+void DampKey (CQelVrk::CVrk& e, int key, float y)
+{
+    const auto k = static_cast<std::size_t> (key);
+    if (DampStep (e, true, kReleaseDropThreshold[k], e.voices.nominalDelay[k], std::fabs (y), e.detune[k], e.voices.delay[k], e.follower[k]))
+        Silence (e, key);
+}
+
+// One sample of every sounding string: groups with several sounding keys as vectors, lone keys
+// as single strings. Each string's steps keep their order and arithmetic, and the strings are
+// summed from the highest key down.
 StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
 {
-    // Scratch filled up to `count` (left uninitialised: clearing it costs more than a string).
-    std::array<std::size_t, Vrkns::kKeyCount> keys;   // sounding keys, highest first
-    std::size_t count = 0;
-    for (std::uint64_t mask = e.activeKeys; mask != 0; ++count)
-    {
-        const int k = HighestBit (mask);
-        mask &= ~(std::uint64_t { 1 } << k);
-        keys[count] = static_cast<std::size_t> (k);
-    }
+    using namespace Lanes;
+    constexpr int kGroups = StringBank::kGroups;
+    const std::uint64_t sounding = e.activeKeys;
 
-    // Tangent pulse through the excitation comb, and the read of each string.
-    std::array<float, Vrkns::kKeyCount> excitation;
-    std::array<float, Vrkns::kKeyCount> ys;
-    for (std::size_t n = 0; n < count; ++n)
+    int groups[kGroups];
+    unsigned groupLanes[kGroups];
+    Float4 groupD[kGroups];
+    Float4 groupY[kGroups];
+    int groupCount = 0;
+    int keys[kGroups];
+    float keyD[kGroups];
+    float keyY[kGroups];
+    int keyCount = 0;
+    for (std::uint64_t occupied = OccupiedGroups (sounding); occupied != 0; occupied &= occupied - 1)
     {
-        auto& envelope = e.envelopes[keys[n]];
-        envelope.StepKey();
-        const float g = envelope.value + envelope.value * nb;
-        excitation[n] = g - PushComb (e.hammerLines[keys[n]], g);
-        ys[n] = e.voices[keys[n]].ReadInterpolated();
-    }
-
-    // Dispersion, four strings at a time.
-    std::size_t n = 0;
-    for (; n + 4 <= count; n += 4)
-    {
-        std::array<float, 4> four { ys[n], ys[n + 1], ys[n + 2], ys[n + 3] };
-        DisperseFour ({ &e.voices[keys[n]], &e.voices[keys[n + 1]], &e.voices[keys[n + 2]], &e.voices[keys[n + 3]] }, four);
-        std::copy (four.begin(), four.end(), ys.begin() + static_cast<std::ptrdiff_t> (n));
-    }
-    for (; n < count; ++n)
-        ys[n] = e.voices[keys[n]].Disperse (ys[n]);
-
-    StringSums sums;
-    for (n = 0; n < count; ++n)
-    {
-        const std::size_t key = keys[n];
-        const float y = ys[n];
-        const float d = excitation[n];
-        auto& voice = e.voices[key];
-        voice.LossAndWrite (y, e.feedbackIn + d);
-        sums.y += y;
-        sums.d += d;
-
-        if (! e.keyReleased[key])
+        const int first = __builtin_ctzll (occupied);
+        const unsigned lanes = GroupLanes (sounding, first / kWidth);
+        if (IsSingleLane (lanes))
+        {
+            const int key = first + __builtin_ctz (lanes);
+            keys[keyCount] = key;
+            keyD[keyCount] = Excitation (e, key, nb);
+            keyY[keyCount] = e.voices.ReadKey (key);
+            ++keyCount;
             continue;
-
-        // The damped string sags in pitch as the yarn lets it go slack.
-        if (e.detune[key] > ReleaseDropThreshold (static_cast<int> (key)))
-        {
-            e.detune[key] -= e.releaseDropRate;
-            voice.SetShortening (e.detune[key]);
         }
+        groups[groupCount] = first / kWidth;
+        groupLanes[groupCount] = lanes;
+        groupD[groupCount] = Excitations (e, first / kWidth, lanes, nb);
+        groupY[groupCount] = e.voices.Read (first / kWidth);
+        ++groupCount;
+    }
 
-        const float level = std::fabs (y);
-        e.follower[key] = (e.follower[key] - level) * e.followerCoef + level;
-        if (e.follower[key] < kSilenceLevel)
+    e.voices.DisperseGroups (groups, groupCount, groupY);
+    e.voices.DisperseKeys (keys, keyCount, keyY);
+
+    const Float4 feedback = Broadcast (e.feedbackIn);
+    StringSums sums;
+    for (int g = groupCount - 1, k = keyCount - 1; g >= 0 || k >= 0;)
+    {
+        if (k >= 0 && (g < 0 || keys[k] / kWidth > groups[g]))
         {
-            voice.Clear();
-            e.keyActive[key] = false;
-            e.activeKeys &= ~(std::uint64_t { 1 } << key);
+            const float y = keyY[k];
+            e.voices.WriteKey (keys[k], y, e.feedbackIn + keyD[k]);
+            sums.y += y;
+            sums.d += keyD[k];
+            if ((e.releasedKeys >> keys[k]) & 1u)
+                DampKey (e, keys[k], y);
+            --k;
+            continue;
         }
+        const int group = groups[g];
+        const unsigned lanes = groupLanes[g];
+        e.voices.Write (group, lanes, groupY[g], feedback + groupD[g]);
+        // Silent lanes add zeros, which leave a sum unchanged (it starts at +0, so it is never -0).
+        const Int4 sounding = MaskOfBits (lanes);
+        const Float4 y = Select (sounding, groupY[g], Float4 {});
+        const Float4 d = Select (sounding, groupD[g], Float4 {});
+        sums.y = (((sums.y + y[3]) + y[2]) + y[1]) + y[0];
+        sums.d = (((sums.d + d[3]) + d[2]) + d[1]) + d[0];
+        if (const unsigned released = lanes & GroupLanes (e.releasedKeys, group))
+            Damp (e, group, released, groupY[g]);
+        --g;
     }
     return sums;
 }

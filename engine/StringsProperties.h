@@ -43,4 +43,13 @@ constexpr std::array<StringProperties, kKeyCount> BuildTable()
 } // namespace Detail
 
 inline constexpr std::array<StringProperties, kKeyCount> StringsProperties = Detail::BuildTable();
+
+// No key has more all-pass stages than the key below it.
+constexpr bool StagesNeverRiseWithKey()
+{
+    for (std::size_t k = 1; k < StringsProperties.size(); ++k)
+        if (StringsProperties[k].stages > StringsProperties[k - 1].stages)
+            return false;
+    return true;
+}
 } // namespace Vrkns

@@ -11,11 +11,12 @@ TEST (EngineConstruction, StringLinesBeforeTuningFollowTheNoteFrequencies)
     struct Case { int key; float nominalDelay; int wrapLength; };
     for (const Case& c : { Case { 0, 1009.2f, 16144 }, Case { 59, 32.4f, 512 } })
     {
-        StringVoice voice;
-        voice.Build (44100.0f, vrk.noteFreq[static_cast<std::size_t> (29 + c.key)], Vrkns::StringsProperties[static_cast<std::size_t> (c.key)]);
-        EXPECT_NEAR (voice.nominalDelay, c.nominalDelay, 0.05f) << "key " << c.key;
-        EXPECT_EQ (voice.wrapLength, c.wrapLength) << "key " << c.key;
-        EXPECT_EQ (voice.buffer.size(), static_cast<std::size_t> (c.wrapLength) + 1);
+        StringBank voices;
+        const auto key = static_cast<std::size_t> (c.key);
+        voices.Build (c.key, 44100.0f, vrk.noteFreq[29 + key]);
+        EXPECT_NEAR (voices.nominalDelay[key], c.nominalDelay, 0.05f) << "key " << c.key;
+        EXPECT_EQ (voices.wrapLength[key], c.wrapLength) << "key " << c.key;
+        EXPECT_EQ (voices.buffer[key].size(), static_cast<std::size_t> (c.wrapLength) + 1);
     }
 }
 

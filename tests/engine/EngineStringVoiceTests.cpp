@@ -75,16 +75,17 @@ TEST (EngineNotes, KeyStartSetsEnvelopeLossAndLoopGain)
     for (const Case& c : cases)
     {
         engine->NoteOn (c.note, c.velocity);
-        const auto& envelope = vrk.envelopes[Key (c.note)];
-        const auto& voice = vrk.voices[Key (c.note)];
-        EXPECT_NEAR (envelope.peak, c.peak, 1e-6f) << "note " << c.note;
-        EXPECT_NEAR (envelope.riseStep, 1.0f / c.riseSamples, 1e-5f) << "note " << c.note;
-        EXPECT_NEAR (envelope.fallStep, 1.0f / (static_cast<float> (102 - c.note) * 0.0005f * rate), 1e-7f);
-        EXPECT_EQ (envelope.state, KeyEnvelope::Rising);
-        EXPECT_FLOAT_EQ (envelope.value, -envelope.riseStep);
-        EXPECT_NEAR (voice.lossCoef, c.lossCoef, 1e-6f) << "note " << c.note;
-        EXPECT_NEAR (voice.lossCoefComplement, 1.0f - c.lossCoef, 1e-6f);
-        EXPECT_NEAR (voice.loopGain, c.loopGain, 1e-6f) << "note " << c.note;
+        const auto& envelopes = vrk.envelopes;
+        const auto& voices = vrk.voices;
+        const auto key = Key (c.note);
+        EXPECT_NEAR (envelopes.peak[key], c.peak, 1e-6f) << "note " << c.note;
+        EXPECT_NEAR (envelopes.riseStep[key], 1.0f / c.riseSamples, 1e-5f) << "note " << c.note;
+        EXPECT_NEAR (envelopes.fallStep[key], 1.0f / (static_cast<float> (102 - c.note) * 0.0005f * rate), 1e-7f);
+        EXPECT_EQ (envelopes.state[key], KeyEnvelope::Rising);
+        EXPECT_FLOAT_EQ (envelopes.value[key], -envelopes.riseStep[key]);
+        EXPECT_NEAR (voices.lossCoef[key], c.lossCoef, 1e-6f) << "note " << c.note;
+        EXPECT_NEAR (voices.lossCoefComplement[key], 1.0f - c.lossCoef, 1e-6f);
+        EXPECT_NEAR (voices.loopGain[key], c.loopGain, 1e-6f) << "note " << c.note;
         EXPECT_TRUE (vrk.keyActive[Key (c.note)]);
         EXPECT_FALSE (vrk.keyReleased[Key (c.note)]);
         EXPECT_FLOAT_EQ (vrk.follower[Key (c.note)], 1.0f);
@@ -97,10 +98,10 @@ TEST (EngineNotes, ReleaseAppliesTheDamperLoopSettings)
     engine->SetReleaseLength (1.0f);
     engine->NoteOn (50, 100);
     engine->NoteOff (50);
-    const auto& voice = engine->Impl().voices[Key (50)];
-    EXPECT_FLOAT_EQ (voice.lossCoef, 0.99f);
-    EXPECT_FLOAT_EQ (voice.lossCoefComplement, 1.0f - 0.99f);
-    EXPECT_FLOAT_EQ (voice.loopGain, 0.91f);
+    const auto& voices = engine->Impl().voices;
+    EXPECT_FLOAT_EQ (voices.lossCoef[Key (50)], 0.99f);
+    EXPECT_FLOAT_EQ (voices.lossCoefComplement[Key (50)], 1.0f - 0.99f);
+    EXPECT_FLOAT_EQ (voices.loopGain[Key (50)], 0.91f);
     EXPECT_TRUE (engine->Impl().keyActive[Key (50)]) << "a released key sounds on";
 }
 
@@ -124,11 +125,12 @@ TEST (EngineNotes, ReleasedKeyFallsSilentAndHeldKeyNeverDoes)
     ASSERT_FALSE (vrk.keyActive[Key (released)]) << "still sounding after 10 s";
     EXPECT_LT (vrk.follower[Key (released)], 0.001f);
     EXPECT_GT (samples, 441) << "went silent too early";
-    const auto& voice = vrk.voices[Key (released)];
-    EXPECT_TRUE (std::all_of (voice.buffer.begin(), voice.buffer.end(), [] (float s) { return s == 0.0f; }));
-    EXPECT_EQ (voice.writePos, 0);
-    EXPECT_EQ (voice.lossState, 0.0f);
-    EXPECT_EQ (voice.interpState, 0.0f);
+    const auto& voices = vrk.voices;
+    const auto key = Key (released);
+    EXPECT_TRUE (std::all_of (voices.buffer[key].begin(), voices.buffer[key].end(), [] (float s) { return s == 0.0f; }));
+    EXPECT_EQ (voices.writePos[key], 0);
+    EXPECT_EQ (voices.lossState[key], 0.0f);
+    EXPECT_EQ (voices.interpState[key], 0.0f);
 
     Render (*engine, 20 * 44100);
     EXPECT_TRUE (vrk.keyActive[Key (held)]) << "a held key stays active however quiet";
@@ -157,7 +159,7 @@ TEST (EngineNotes, ReleasedStringSagsToItsThresholdThenStays)
                 EXPECT_FLOAT_EQ (detune, previous - vrk.releaseDropRate) << "key " << c.key << " sample " << n;
             else
                 EXPECT_EQ (detune, previous) << "key " << c.key << " moved past its threshold";
-            EXPECT_FLOAT_EQ (vrk.voices[key].delay, (1.0f - detune) * vrk.voices[key].nominalDelay);
+            EXPECT_FLOAT_EQ (vrk.voices.delay[key], (1.0f - detune) * vrk.voices.nominalDelay[key]);
             reached = reached || detune <= c.threshold;
             previous = detune;
         }
@@ -180,8 +182,8 @@ TEST (EngineNotes, BendKeysRiseToTheirPeakHoldAndGlideBack)
         EXPECT_EQ (vrk.bendEnvelope.state, KeyEnvelope::Idle) << "note " << c.note;
         EXPECT_FLOAT_EQ (vrk.bendEnvelope.value, c.peak);
         EXPECT_FLOAT_EQ (vrk.pitchBend, 0.24f * c.peak);
-        for (std::size_t k = 0; k < vrk.voices.size(); ++k)
-            EXPECT_FLOAT_EQ (vrk.voices[k].delay, (1.0f - 0.24f * c.peak) * vrk.voices[k].nominalDelay);
+        for (std::size_t k = 0; k < Vrkns::kKeyCount; ++k)
+            EXPECT_FLOAT_EQ (vrk.voices.delay[k], (1.0f - 0.24f * c.peak) * vrk.voices.nominalDelay[k]);
 
         engine->NoteOff (0);   // the cowbell key releases the bend too
         EXPECT_EQ (vrk.bendEnvelope.state, KeyEnvelope::Falling);
@@ -199,14 +201,14 @@ TEST (EngineNotes, PitchBendRewritesEveryDelayAndNewKeysUseIt)
     auto engine = MakeEngine();
     const auto& vrk = engine->Impl();
     engine->SetPitchBend (0.12f);
-    for (std::size_t k = 0; k < vrk.voices.size(); ++k)
-        EXPECT_FLOAT_EQ (vrk.voices[k].delay, 0.88f * vrk.voices[k].nominalDelay) << "idle key " << k;
+    for (std::size_t k = 0; k < Vrkns::kKeyCount; ++k)
+        EXPECT_FLOAT_EQ (vrk.voices.delay[k], 0.88f * vrk.voices.nominalDelay[k]) << "idle key " << k;
 
     engine->SetAftertouch (0.01f);
-    EXPECT_FLOAT_EQ (vrk.voices[Key (70)].delay, (1.0f - (0.12f + 0.01f)) * vrk.voices[Key (70)].nominalDelay);
+    EXPECT_FLOAT_EQ (vrk.voices.delay[Key (70)], (1.0f - (0.12f + 0.01f)) * vrk.voices.nominalDelay[Key (70)]);
     // A new key takes the bend but not the pressure, which returns at its next update.
     engine->NoteOn (70, 100);
-    EXPECT_FLOAT_EQ (vrk.voices[Key (70)].delay, 0.88f * vrk.voices[Key (70)].nominalDelay);
+    EXPECT_FLOAT_EQ (vrk.voices.delay[Key (70)], 0.88f * vrk.voices.nominalDelay[Key (70)]);
 }
 
 TEST (EngineNotes, RestrikingASoundingKeyAddsAPulseAndRestartsTheThump)
@@ -215,14 +217,14 @@ TEST (EngineNotes, RestrikingASoundingKeyAddsAPulseAndRestartsTheThump)
     const auto& vrk = engine->Impl();
     engine->NoteOn (55, 100);
     Render (*engine, 44);
-    const auto& buffer = vrk.voices[Key (55)].buffer;
+    const auto& buffer = vrk.voices.buffer[Key (55)];
     ASSERT_TRUE (std::any_of (buffer.begin(), buffer.end(), [] (float s) { return s != 0.0f; }));
     ASSERT_GT (vrk.sampler.Voice (0).position, 0.0f);
 
     engine->NoteOn (55, 100);
     EXPECT_TRUE (std::any_of (buffer.begin(), buffer.end(), [] (float s) { return s != 0.0f; })) << "the string was cleared";
     EXPECT_EQ (vrk.sampler.Voice (0).position, 0.0f);
-    EXPECT_EQ (vrk.envelopes[Key (55)].state, KeyEnvelope::Rising);
+    EXPECT_EQ (vrk.envelopes.state[Key (55)], KeyEnvelope::Rising);
 }
 
 TEST (EngineNotes, AllNotesOffReleasesEveryKey)

@@ -103,10 +103,11 @@ TEST (EngineTuningFile, ValidFileIsUsedUnchangedAtEitherRate)
         EXPECT_EQ (ReadBytes (path), before);
         for (int k = 0; k < Vrkns::kKeyCount; ++k)
         {
-            const auto& voice = vrk.voices[static_cast<std::size_t> (k)];
-            EXPECT_FLOAT_EQ (voice.nominalDelay, rate / (table.targetFreq[k] + table.adjustment[k]) - 1.0f);
-            EXPECT_EQ (voice.wrapLength, 16 * static_cast<int> (voice.nominalDelay));
-            EXPECT_EQ (voice.delay, voice.nominalDelay);
+            const auto key = static_cast<std::size_t> (k);
+            const auto& voices = vrk.voices;
+            EXPECT_FLOAT_EQ (voices.nominalDelay[key], rate / (table.targetFreq[k] + table.adjustment[k]) - 1.0f);
+            EXPECT_EQ (voices.wrapLength[key], 16 * static_cast<int> (voices.nominalDelay[key]));
+            EXPECT_EQ (voices.delay[key], voices.nominalDelay[key]);
         }
     }
 }
