@@ -8,9 +8,10 @@
 
 KLAVEX_ALWAYS_INLINE void WriteAndAdvance (DelayLine& line, float value)
 {
-    line.buffer[static_cast<size_t> (line.writePos)] = value;
-    if (++line.writePos >= line.length)
-        line.writePos = 0;
+    const int pos = line.writePos;
+    line.buffer[static_cast<size_t> (pos)] = value;
+    const int next = pos + 1;
+    line.writePos = next < line.length ? next : 0;
 }
 
 // The sample written `length` samples ago, which the next write replaces.
