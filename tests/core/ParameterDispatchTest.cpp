@@ -185,3 +185,17 @@ TEST (DispatchRebuilds, HammerTipsAndReverbSizeRebuildOffTheAudioThread)
     RunBlock (p, 8);
     EXPECT_LT (p.getReverb()->CurrentLines().delayA.length, before);
 }
+
+TEST (DispatchMuted, AmpTypeItemsSelectTypesZeroToFour)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    p.prepareToPlay (44100, 512);
+    const float items[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
+    for (int type = 4; type >= 0; --type) // descending, so every step is a real change
+    {
+        SetParameter (p, Klavex::AmpType, items[type]);
+        RunBlock (p, 8192);
+        EXPECT_EQ (p.getAmpSim()->amp.type, type) << items[type];
+    }
+}
