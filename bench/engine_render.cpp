@@ -2,6 +2,14 @@
 // reported as the counter "realtime_x".
 //
 //   klavex_engine_bench --benchmark_filter=EngineRender --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Time depends on what else the machine runs; instruction counts do not. The "Counted" cases
+// render a fixed 100 blocks (51200 samples, 1.16 s of audio), so that the instructions per sample
+// can be read from callgrind, counting only inside the engine:
+//
+//   valgrind --tool=callgrind --toggle-collect='CQelVrk::RenderSample()' \
+//       klavex_engine_bench --benchmark_filter='EngineRenderCounted/keys:60/'
+//   (instructions per sample = "Collected" / 51200)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,3 +90,5 @@ void EngineRenderPassage (benchmark::State& state)
 
 BENCHMARK (EngineRender)->ArgName ("keys")->Arg (60)->Arg (8)->Arg (6)->Arg (0);
 BENCHMARK (EngineRenderPassage);
+BENCHMARK (EngineRender)->Name ("EngineRenderCounted")->ArgName ("keys")->Arg (60)->Arg (8)->Arg (0)->Iterations (100);
+BENCHMARK (EngineRenderPassage)->Name ("EngineRenderPassageCounted")->Iterations (100);

@@ -135,6 +135,8 @@ void CQelVrk::NoteOn (int note, int velocity)
     envelopes.fallStep[key] = 1.0f / (static_cast<float> (102 - note) * 0.0005f * e.sampleRate);
     envelopes.peak[key] = 0.95f * (note > 63 ? 0.7f * v : v) + 0.05f;
     envelopes.Start (k);
+    e.pulseEndedKeys &= ~(std::uint64_t { 1 } << k);
+    e.zeroPushes[key] = 0;
 
     e.follower[key] = 1.0f;
     e.sampler.Trigger (kThumpNote, v, kThumpVoice);

@@ -66,6 +66,10 @@ public:
         // that a hardness change never reallocates what the audio thread reads.
         std::array<DelayLine, Vrkns::kKeyCount> hammerLines;
         KeyEnvelopes envelopes;
+        // Keys whose pulse has ended and left their comb: their excitation is zero until struck
+        // again. zeroPushes counts the zeros pushed into a comb since its envelope came to rest.
+        std::uint64_t pulseEndedKeys = 0;
+        std::array<std::int32_t, Vrkns::kKeyCount> zeroPushes {};
         KeyEnvelope bendEnvelope;
         double noiseState = 19.19191919191919;
         CEasySamplePlayer sampler;

@@ -48,6 +48,23 @@ inline std::uint64_t OccupiedGroups (std::uint64_t keys)
     return (keys | (keys >> 1) | (keys >> 2) | (keys >> 3)) & firstKeys;
 }
 
+// Follows the comb of a key after its tangent pulse: once the envelope rests and the comb holds
+// nothing but the zeros pushed since, the key's excitation is exactly zero until it is struck
+// again, and the envelope and comb steps are skipped (the comb's write position then stands
+// still, which an all-zero line does not show).
+inline void FollowPulseEnd (CQelVrk::CVrk& e, std::size_t key, float pushed)
+{
+    if (e.envelopes.state[key] == KeyPulse::Idle && pushed == 0.0f)
+    {
+        if (++e.zeroPushes[key] >= e.hammerLines[key].length)
+            e.pulseEndedKeys |= std::uint64_t { 1 } << key;
+    }
+    else
+    {
+        e.zeroPushes[key] = 0;
+    }
+}
+
 // The tangent pulse of a sounding key through its excitation comb.
 inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
 {
@@ -55,23 +72,26 @@ inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
     auto& envelopes = e.envelopes;
     KeyPulse::Step (envelopes.state[k], envelopes.value[k], envelopes.riseStep[k], envelopes.fallStep[k], envelopes.peak[k]);
     const float g = envelopes.value[k] + envelopes.value[k] * nb;
-    return g - PushComb (e.hammerLines[k], g);
+    const float d = g - PushComb (e.hammerLines[k], g);
+    FollowPulseEnd (e, k, g);
+    return d;
 }
 
-// The same for the sounding keys of a group; the others' envelopes and combs stay as they are.
-inline Lanes::Float4 Excitations (CQelVrk::CVrk& e, int group, unsigned soundingLanes, float nb)
+// The same for the keys of a group in `pulsingLanes`; the others' envelopes and combs stay as
+// they are, and their excitation is zero.
+inline Lanes::Float4 Excitations (CQelVrk::CVrk& e, int group, unsigned pulsingLanes, float nb)
 {
     using namespace Lanes;
     const auto first = static_cast<std::size_t> (group * kWidth);
     auto& envelopes = e.envelopes;
-    const Int4 sounding = MaskOfBits (soundingLanes);
+    const Int4 pulsing = MaskOfBits (pulsingLanes);
     Int4 state = Load (&envelopes.state[first]);
     Float4 value = Load (&envelopes.value[first]);
     Int4 nextState = state;
     Float4 nextValue = value;
     KeyPulse::Step (nextState, nextValue, Load (&envelopes.riseStep[first]), Load (&envelopes.fallStep[first]), Load (&envelopes.peak[first]));
-    state = Select (sounding, nextState, state);
-    value = Select (sounding, nextValue, value);
+    state = Select (pulsing, nextState, state);
+    value = Select (pulsing, nextValue, value);
     Store (&envelopes.state[first], state);
     Store (&envelopes.value[first], value);
 
@@ -79,22 +99,23 @@ inline Lanes::Float4 Excitations (CQelVrk::CVrk& e, int group, unsigned sounding
     // Built from whole scalars: a vector read back after a store into one of its lanes stalls.
     float delayed[kWidth] = {};
     auto* combs = &e.hammerLines[first];
-    if (soundingLanes == 0xfu)
+    auto push = [&] (int lane) {
+        delayed[lane] = PushComb (combs[lane], g[lane]);
+        FollowPulseEnd (e, first + static_cast<std::size_t> (lane), g[lane]);
+    };
+    if (pulsingLanes == 0xfu)
     {
-        delayed[0] = PushComb (combs[0], g[0]);
-        delayed[1] = PushComb (combs[1], g[1]);
-        delayed[2] = PushComb (combs[2], g[2]);
-        delayed[3] = PushComb (combs[3], g[3]);
+        push (0);
+        push (1);
+        push (2);
+        push (3);
     }
     else
     {
-        for (unsigned lanes = soundingLanes; lanes != 0; lanes &= lanes - 1)
-        {
-            const int lane = __builtin_ctz (lanes);
-            delayed[lane] = PushComb (combs[lane], g[lane]);
-        }
+        for (unsigned lanes = pulsingLanes; lanes != 0; lanes &= lanes - 1)
+            push (__builtin_ctz (lanes));
     }
-    return Select (sounding, g - Float4 { delayed[0], delayed[1], delayed[2], delayed[3] }, Float4 {});
+    return Select (pulsing, g - Float4 { delayed[0], delayed[1], delayed[2], delayed[3] }, Float4 {});
 }
 
 // The damper's work on released strings, one or four at a time: the string sags in pitch as the
@@ -165,14 +186,15 @@ StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
         {
             const int key = first + __builtin_ctz (lanes);
             keys[keyCount] = key;
-            keyD[keyCount] = Excitation (e, key, nb);
+            keyD[keyCount] = ((e.pulseEndedKeys >> key) & 1u) != 0 ? 0.0f : Excitation (e, key, nb);
             keyY[keyCount] = e.voices.ReadKey (key);
             ++keyCount;
             continue;
         }
         groups[groupCount] = first / kWidth;
         groupLanes[groupCount] = lanes;
-        groupD[groupCount] = Excitations (e, first / kWidth, lanes, nb);
+        const unsigned pulsing = lanes & ~GroupLanes (e.pulseEndedKeys, first / kWidth);
+        groupD[groupCount] = pulsing != 0 ? Excitations (e, first / kWidth, pulsing, nb) : Float4 {};
         groupY[groupCount] = e.voices.Read (first / kWidth);
         ++groupCount;
     }
