@@ -1,6 +1,8 @@
 // The whole effect chain after the engine, every effect on, as the audio callback runs it:
-// wah -> phaser -> amplifier -> saturation -> ping-pong delay -> reverb -> volume -> muting.
+// wah -> phaser -> amplifier -> saturation -> ping-pong delay -> reverb -> volume -> muting;
+// and the same chain with the stereo stages taken a block at a time.
 // The "realtime_x" counter is seconds of 44100 Hz audio computed per second of CPU time.
+#include "effects/AlwaysInline.h"
 #include "effects/AmpSim.h"
 #include "effects/MutingSystem.h"
 #include "effects/OutputSaturation.h"
@@ -50,13 +52,17 @@ struct EffectChain
         volume.SetVolume (0.8f);
     }
 
-    StereoSample Process (float x)
+    KLAVEX_ALWAYS_INLINE float MonoStages (float x)
     {
         x = wahWah.Process (x);
         x = phaser.Process (x);
         x = ampSim.Process (x);
-        const float y = OutputSaturation (x);
-        return muting.Process (volume.Process (reverb.Process (delay.Process (y))));
+        return OutputSaturation (x);
+    }
+
+    KLAVEX_ALWAYS_INLINE StereoSample Process (float x)
+    {
+        return muting.Process (volume.Process (reverb.Process (delay.Process (MonoStages (x)))));
     }
 };
 
@@ -74,12 +80,36 @@ std::array<float, kBlock * 64> MakeInput()
 
 // Out of line so that callgrind can count the chain's instructions alone:
 // valgrind --tool=callgrind --toggle-collect='*RenderBlock*' ./klavex_effects_bench --benchmark_filter=Fixed
+// Every stage for one sample before the next sample, as the processor runs the chain.
 [[gnu::noinline]] void RenderBlock (EffectChain& chain, const float* input, StereoSample* out)
 {
     for (int n = 0; n < kBlock; ++n)
         out[n] = chain.Process (input[n]);
 }
 
+// The same output in another order: the mono stages and the fade gain sample by sample (the
+// processor's pickup feedback and the muting actions need them there), then each stereo stage over
+// the whole block, so that each loop holds one stage.
+[[gnu::noinline]] void RenderBlockStereoStagesByBlock (EffectChain& chain, const float* input, StereoSample* out)
+{
+    std::array<float, kBlock> mono;
+    std::array<float, kBlock> gains;
+    for (int n = 0; n < kBlock; ++n)
+    {
+        mono[static_cast<size_t> (n)] = chain.MonoStages (input[n]);
+        gains[static_cast<size_t> (n)] = chain.muting.NextGain();
+    }
+    for (int n = 0; n < kBlock; ++n)
+        out[n] = chain.delay.Process (mono[static_cast<size_t> (n)]);
+    for (int n = 0; n < kBlock; ++n)
+        out[n] = chain.reverb.Process (out[n]);
+    for (int n = 0; n < kBlock; ++n)
+        out[n] = chain.volume.Process (out[n]);
+    for (int n = 0; n < kBlock; ++n)
+        out[n] = CMutingSystem::Apply (gains[static_cast<size_t> (n)], out[n]);
+}
+
+template <void (*render) (EffectChain&, const float*, StereoSample*)>
 void EffectChainAllOn (benchmark::State& state)
 {
     // As in block processing: flush denormals to zero for the whole run.
@@ -92,7 +122,7 @@ void EffectChainAllOn (benchmark::State& state)
     size_t position = 0;
     for (auto _ : state)
     {
-        RenderBlock (chain, input.data() + position, out.data());
+        render (chain, input.data() + position, out.data());
         position = (position + kBlock) % input.size(); // the input is a whole number of blocks
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
@@ -103,6 +133,8 @@ void EffectChainAllOn (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (EffectChainAllOn);
+BENCHMARK (EffectChainAllOn<RenderBlock>)->Name ("EffectChainAllOn");
+BENCHMARK (EffectChainAllOn<RenderBlockStereoStagesByBlock>)->Name ("EffectChainAllOnStereoStagesByBlock");
 // A fixed amount of work (100 blocks, 1.16 s of audio) for counting instructions per sample.
-BENCHMARK (EffectChainAllOn)->Name ("EffectChainAllOnFixed")->Iterations (100);
+BENCHMARK (EffectChainAllOn<RenderBlock>)->Name ("EffectChainAllOnFixed")->Iterations (100);
+BENCHMARK (EffectChainAllOn<RenderBlockStereoStagesByBlock>)->Name ("EffectChainAllOnStereoStagesByBlockFixed")->Iterations (100);

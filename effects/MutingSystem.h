@@ -55,7 +55,13 @@ public:
     // Audio thread: actions collected and waiting for the bottom of a fade.
     std::size_t WaitingCount() const { return waitingCount; }
 
-    KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
+    KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in) { return Apply (NextGain(), in); }
+
+    // The per-sample step without the pair: advances the fade (running the queued actions at its
+    // bottom) and returns the gain for this sample. A caller that processes the stereo stages a
+    // block at a time takes the gains sample by sample, where the actions must run, and applies
+    // them to the pairs afterwards.
+    KLAVEX_ALWAYS_INLINE float NextGain()
     {
         CollectRequests();
 
@@ -76,8 +82,7 @@ public:
         {
             gain += step; // the last step may overshoot 1 slightly; it is harmless
         }
-
-        const StereoSample out { gain * in.left, gain * in.right };
+        const float current = gain;
 
         if (countdown > 0)
         {
@@ -85,8 +90,10 @@ public:
             if (countdown == 1 && waitingCount > 0)
                 state = kFadingOut;
         }
-        return out;
+        return current;
     }
+
+    static StereoSample Apply (float fadeGain, StereoSample in) { return { fadeGain * in.left, fadeGain * in.right }; }
 
 private:
     BoundedMpscQueue<MuteAction, kQueueCapacity> requests;

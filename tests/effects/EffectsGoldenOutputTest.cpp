@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,7 +51,10 @@ class Script
 public:
     explicit Script (float rate) : input (GoldenOutput::MakeSignal (rate, kSeconds)) {}
 
-    bool At (int n, int percent) const { return n == static_cast<int> (input.size()) * percent / 100; }
+    int Length() const { return static_cast<int> (input.size()); }
+    float Input (int n) const { return input[static_cast<std::size_t> (n)]; }
+    int Position (int percent) const { return Length() * percent / 100; }
+    bool At (int n, int percent) const { return n == Position (percent); }
 
     // A second channel unlike the first, for the stages that take a pair.
     StereoSample Pair (int n) const
@@ -63,8 +67,8 @@ public:
     std::uint64_t Run (Step step) const
     {
         Hash hash;
-        for (int n = 0; n < static_cast<int> (input.size()); ++n)
-            step (n, input[static_cast<std::size_t> (n)], hash);
+        for (int n = 0; n < Length(); ++n)
+            step (n, Input (n), hash);
         return hash.value;
     }
 
@@ -283,8 +287,8 @@ std::uint64_t RenderMuting (float rate)
     });
 }
 
-// The whole chain in the processor's order, switched and retyped through the muting system as
-// parameter dispatch does, with the other settings written directly.
+// The whole chain, switched and retyped through the muting system as parameter dispatch does, with
+// the other settings written directly at fixed points of the run.
 struct ChainSettings
 {
     float rate;
@@ -293,40 +297,109 @@ struct ChainSettings
     int ampType;
 };
 
-std::uint64_t RenderChain (const ChainSettings& s)
+class Chain
 {
-    const Script script (s.rate);
-    WahWahWrapper wah (s.rate);
-    CPhaser phaser (s.rate);
-    AmpSimWrapper amp (s.rate);
-    CPingPongDelay delay (s.rate);
-    FX_Reverb reverb (s.rate);
-    SimpleVolumeWithMetering volume (s.rate);
-    CMutingSystem muting (s.rate);
+public:
+    // The points of the run (in percent) where the settings change.
+    static constexpr int kChanges[] = { 25, 45, 60, 80 };
 
-    WahWahWrapper* w = &wah;
-    CPhaser* p = &phaser;
-    AmpSimWrapper* a = &amp;
-    const int type = s.ampType;
-    muting.MuteQ ([w] { w->enabled = true; });
-    muting.MuteQ ([a] { a->enabled = true; });
-    muting.MuteQ ([a, type] { a->amp.ChangeType (type); });
-    wah.wah.mode = s.wahMode;
-    wah.wah.SetRateSens (0.5f);
-    phaser.SetRate (0.4f);
-    phaser.SetDepth (0.7f);
-    amp.amp.SetOverdrive (0.5f);
-    delay.SetLevel (0.6f);
-    delay.SetTime (0.45f);
-    delay.SetFeedback (0.5f);
-    delay.SetSpread (0.7f);
-    reverb.MakeRevBuffers (s.reverbSize);
-    reverb.SetLevel (0.5f);
-    reverb.SetDecay (0.6f);
-    reverb.SetDamping (0.4f);
-    volume.SetVolume (0.8f);
+    explicit Chain (const ChainSettings& s) : settings (s), script (s.rate)
+    {
+        WahWahWrapper* w = &wah;
+        AmpSimWrapper* a = &amp;
+        const int type = s.ampType;
+        muting.MuteQ ([w] { w->enabled = true; });
+        muting.MuteQ ([a] { a->enabled = true; });
+        muting.MuteQ ([a, type] { a->amp.ChangeType (type); });
+        wah.wah.mode = s.wahMode;
+        wah.wah.SetRateSens (0.5f);
+        phaser.SetRate (0.4f);
+        phaser.SetDepth (0.7f);
+        amp.amp.SetOverdrive (0.5f);
+        delay.SetLevel (0.6f);
+        delay.SetTime (0.45f);
+        delay.SetFeedback (0.5f);
+        delay.SetSpread (0.7f);
+        reverb.MakeRevBuffers (s.reverbSize);
+        reverb.SetLevel (0.5f);
+        reverb.SetDecay (0.6f);
+        reverb.SetDamping (0.4f);
+        volume.SetVolume (0.8f);
+    }
 
-    return script.Run ([&] (int n, float x, Hash& hash) {
+    // Every stage for one sample before the next sample, as the processor runs the chain.
+    std::uint64_t RenderSampleBySample()
+    {
+        return script.Run ([&] (int n, float x, Hash& hash) {
+            ChangeSettingsAt (n);
+            const float y = MonoStages (x);
+            AddPair (hash, muting.Process (volume.Process (reverb.Process (delay.Process (y)))));
+        });
+    }
+
+    // The mono stages and the fade gain sample by sample, then each stereo stage over a whole
+    // block: the order a block-wise caller would use. Blocks of varied lengths, ending where the
+    // settings change (a caller changes settings between blocks).
+    std::uint64_t RenderStereoStagesByBlock()
+    {
+        constexpr int kLengths[] = { 1, 37, 256, 512 };
+        std::vector<float> mono, gains;
+        std::vector<StereoSample> pairs;
+        Hash hash;
+        const int total = script.Length();
+        for (int start = 0, block = 0; start < total; ++block)
+        {
+            int end = std::min (total, start + kLengths[block % 4]);
+            for (const int percent : kChanges)
+                if (const int change = script.Position (percent); change > start && change < end)
+                    end = change;
+
+            ChangeSettingsAt (start);
+            mono.clear();
+            gains.clear();
+            for (int n = start; n < end; ++n)
+            {
+                mono.push_back (MonoStages (script.Input (n)));
+                gains.push_back (muting.NextGain());
+            }
+            pairs.assign (mono.size(), {});
+            for (std::size_t k = 0; k < mono.size(); ++k)
+                pairs[k] = delay.Process (mono[k]);
+            for (auto& pair : pairs)
+                pair = reverb.Process (pair);
+            for (auto& pair : pairs)
+                pair = volume.Process (pair);
+            for (std::size_t k = 0; k < pairs.size(); ++k)
+                AddPair (hash, CMutingSystem::Apply (gains[k], pairs[k]));
+            start = end;
+        }
+        return hash.value;
+    }
+
+private:
+    ChainSettings settings;
+    Script script;
+    WahWahWrapper wah { settings.rate };
+    CPhaser phaser { settings.rate };
+    AmpSimWrapper amp { settings.rate };
+    CPingPongDelay delay { settings.rate };
+    FX_Reverb reverb { settings.rate };
+    SimpleVolumeWithMetering volume { settings.rate };
+    CMutingSystem muting { settings.rate };
+
+    float MonoStages (float x)
+    {
+        x = wah.Process (x);
+        x = phaser.Process (x);
+        x = amp.Process (x);
+        return OutputSaturation (x);
+    }
+
+    void ChangeSettingsAt (int n)
+    {
+        CPhaser* p = &phaser;
+        WahWahWrapper* w = &wah;
+        AmpSimWrapper* a = &amp;
         if (script.At (n, 25))
         {
             muting.MuteQ ([p] { p->bypass = true; });
@@ -349,7 +422,7 @@ std::uint64_t RenderChain (const ChainSettings& s)
             delay.Reset();
             reverb.Reset();
             muting.MuteQ ([w] { w->enabled = true; });
-            wah.wah.mode = s.wahMode % 3 + 1;
+            wah.wah.mode = settings.wahMode % 3 + 1;
             amp.amp.SetOverdrive (0.9f);
         }
         if (script.At (n, 80))
@@ -358,13 +431,8 @@ std::uint64_t RenderChain (const ChainSettings& s)
             delay.SetFeedback (0.95f);
             phaser.SetRate (0.9f);
         }
-        x = wah.Process (x);
-        x = phaser.Process (x);
-        x = amp.Process (x);
-        const float y = OutputSaturation (x);
-        AddPair (hash, muting.Process (volume.Process (reverb.Process (delay.Process (y)))));
-    });
-}
+    }
+};
 
 TEST (EffectsGoldenOutput, WahWahEveryMode)
 {
@@ -430,15 +498,31 @@ TEST (EffectsGoldenOutput, OutputStageAndMuting)
     });
 }
 
-TEST (EffectsGoldenOutput, WholeChain)
+// Taking the stereo stages a block at a time after the mono stages (with the fade gains taken
+// sample by sample) must not change a bit either.
+TEST (EffectsGoldenOutput, WholeChainInBothOrders)
 {
-    ExpectRecordedHashes ({
-        { "44100, size 0.5, LFO, TWIN", [] { return RenderChain ({ 44100.0f, 0.5f, 1, 0 }); }, 0x10a389a1d506a500ull },
-        { "44100, size 1.0, envelope, AC", [] { return RenderChain ({ 44100.0f, 1.0f, 2, 2 }); }, 0xc6041da452c27352ull },
-        { "44100, size 1.5, manual, BASS", [] { return RenderChain ({ 44100.0f, 1.5f, 3, 4 }); }, 0x36bcd6bb76279e3bull },
-        { "48000, size 0.5, mode 4, JCM", [] { return RenderChain ({ 48000.0f, 0.5f, 4, 1 }); }, 0xbb79b29876f1f78dull },
-        { "48000, size 1.0, LFO, RJC", [] { return RenderChain ({ 48000.0f, 1.0f, 1, 3 }); }, 0x3b4f23bff4fca1aeull },
-        { "48000, size 1.5, envelope, TWIN", [] { return RenderChain ({ 48000.0f, 1.5f, 2, 0 }); }, 0xd7f0975b6be1ea4ull },
-    });
+    struct ChainCase
+    {
+        const char* name;
+        ChainSettings settings;
+        std::uint64_t expected;
+    };
+    const ChainCase cases[] = {
+        { "44100, size 0.5, LFO, TWIN", { 44100.0f, 0.5f, 1, 0 }, 0x10a389a1d506a500ull },
+        { "44100, size 1.0, envelope, AC", { 44100.0f, 1.0f, 2, 2 }, 0xc6041da452c27352ull },
+        { "44100, size 1.5, manual, BASS", { 44100.0f, 1.5f, 3, 4 }, 0x36bcd6bb76279e3bull },
+        { "48000, size 0.5, mode 4, JCM", { 48000.0f, 0.5f, 4, 1 }, 0xbb79b29876f1f78dull },
+        { "48000, size 1.0, LFO, RJC", { 48000.0f, 1.0f, 1, 3 }, 0x3b4f23bff4fca1aeull },
+        { "48000, size 1.5, envelope, TWIN", { 48000.0f, 1.5f, 2, 0 }, 0xd7f0975b6be1ea4ull },
+    };
+    const GoldenOutput::FlushDenormals flush;
+    for (const ChainCase& c : cases)
+    {
+        const std::uint64_t bySample = Chain (c.settings).RenderSampleBySample();
+        EXPECT_EQ (bySample, c.expected) << std::hex << std::showbase << c.name << ": got " << bySample;
+        const std::uint64_t byBlock = Chain (c.settings).RenderStereoStagesByBlock();
+        EXPECT_EQ (byBlock, c.expected) << std::hex << std::showbase << c.name << ", stereo stages by block: got " << byBlock;
+    }
 }
 } // namespace
