@@ -89,7 +89,7 @@ std::array<float, kBlock * 64> MakeInput()
 
 // The same output in another order: the mono stages and the fade gain sample by sample (the
 // processor's pickup feedback and the muting actions need them there), then each stereo stage over
-// the whole block, so that each loop holds one stage.
+// the whole block with its block step, which keeps the stage's states in registers.
 [[gnu::noinline]] void RenderBlockStereoStagesByBlock (EffectChain& chain, const float* input, StereoSample* out)
 {
     std::array<float, kBlock> mono;
@@ -99,12 +99,9 @@ std::array<float, kBlock * 64> MakeInput()
         mono[static_cast<size_t> (n)] = chain.MonoStages (input[n]);
         gains[static_cast<size_t> (n)] = chain.muting.NextGain();
     }
-    for (int n = 0; n < kBlock; ++n)
-        out[n] = chain.delay.Process (mono[static_cast<size_t> (n)]);
-    for (int n = 0; n < kBlock; ++n)
-        out[n] = chain.reverb.Process (out[n]);
-    for (int n = 0; n < kBlock; ++n)
-        out[n] = chain.volume.Process (out[n]);
+    chain.delay.ProcessBlock (mono.data(), out, kBlock);
+    chain.reverb.ProcessBlock (out, kBlock);
+    chain.volume.ProcessBlock (out, kBlock);
     for (int n = 0; n < kBlock; ++n)
         out[n] = CMutingSystem::Apply (gains[static_cast<size_t> (n)], out[n]);
 }

@@ -60,32 +60,73 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (float c)
     {
-        // Settings and taps read once: the buffer writes below could otherwise make the compiler
-        // read them again.
-        const float target = time;
-        const float echoFeedback = feedback;
-        const float rightRatio = spread;
-        const float lastTapRight = tapRight;
+        DelayLineInPlace leftLine (left);
+        DelayLineInPlace rightLine (right);
+        Glides glides = CurrentGlides();
+        const StereoSample out = Step (leftLine, rightLine, CurrentSettings(), glides, c);
+        StoreGlides (glides);
+        return out;
+    }
 
-        // Gliding the read position (rather than jumping) avoids clicks; the echoes bend in pitch.
-        const float glide = target + (smoothedTime - target) * timeCoef;
-        smoothedTime = glide;
-
-        const float newTapLeft = ReadInterpolated (left, leftLength - glide * leftLength);
-        WriteAndAdvance (left, c + echoFeedback * lastTapRight);
-
-        const float newTapRight = ReadInterpolated (right, rightLength - (glide * rightRatio) * rightLength);
-        WriteAndAdvance (right, newTapLeft);
-        tapLeft = newTapLeft;
-        tapRight = newTapRight;
-
-        const float wet = (smoothedLevel + 0.000001f) * levelCoef + level * levelInput;
-        smoothedLevel = wet;
-        return { c + wet * newTapLeft, c + wet * newTapRight };
+    // `count` mono samples in, as many stereo pairs out; the same as `count` calls of Process.
+    KLAVEX_ALWAYS_INLINE void ProcessBlock (const float* in, StereoSample* out, int count)
+    {
+        // Line positions, settings and states in locals for the run, so that they can stay in
+        // registers.
+        DelayLineCursor leftLine (left);
+        DelayLineCursor rightLine (right);
+        const Settings settings = CurrentSettings();
+        Glides glides = CurrentGlides();
+        for (int n = 0; n < count; ++n)
+            out[n] = Step (leftLine, rightLine, settings, glides, in[n]);
+        StoreGlides (glides);
+        leftLine.Store (left);
+        rightLine.Store (right);
     }
 
 private:
     // The line lengths as floats, converted once: they are fixed at construction.
     float leftLength;
     float rightLength;
+
+    struct Settings
+    {
+        float time, timeCoef, feedback, spread, levelCoef, levelTarget, leftLength, rightLength;
+    };
+
+    // The states that carry from one sample to the next, besides the lines.
+    struct Glides
+    {
+        float smoothedTime, smoothedLevel, tapLeft, tapRight;
+    };
+
+    Settings CurrentSettings() const noexcept
+    {
+        return { time, timeCoef, feedback, spread, levelCoef, level * levelInput, leftLength, rightLength };
+    }
+
+    Glides CurrentGlides() const noexcept { return { smoothedTime, smoothedLevel, tapLeft, tapRight }; }
+
+    void StoreGlides (const Glides& g) noexcept
+    {
+        smoothedTime = g.smoothedTime;
+        smoothedLevel = g.smoothedLevel;
+        tapLeft = g.tapLeft;
+        tapRight = g.tapRight;
+    }
+
+    template <typename Line>
+    KLAVEX_ALWAYS_INLINE static StereoSample Step (Line& leftLine, Line& rightLine, const Settings& s, Glides& g, float c)
+    {
+        // Gliding the read position (rather than jumping) avoids clicks; the echoes bend in pitch.
+        g.smoothedTime = s.time + (g.smoothedTime - s.time) * s.timeCoef;
+
+        g.tapLeft = leftLine.ReadInterpolated (s.leftLength - g.smoothedTime * s.leftLength);
+        leftLine.WriteAndAdvance (c + s.feedback * g.tapRight); // the right tap of the sample before
+        g.tapRight = rightLine.ReadInterpolated (s.rightLength - (g.smoothedTime * s.spread) * s.rightLength);
+        rightLine.WriteAndAdvance (g.tapLeft);
+
+        g.smoothedLevel = (g.smoothedLevel + 0.000001f) * s.levelCoef + s.levelTarget;
+        return { c + g.smoothedLevel * g.tapLeft, c + g.smoothedLevel * g.tapRight };
+    }
 };

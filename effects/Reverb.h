@@ -61,33 +61,99 @@ public:
     KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
         if (busy.load (std::memory_order_acquire))
-            return {};
+            return {}; // the dry signal too; nothing advances
         if (pending.load (std::memory_order_relaxed) != nullptr)
             AdoptPendingLines();
 
-        Lines& l = *lines;
-        // Read once: the buffer writes below could otherwise make the compiler read it again.
-        const float decayGain = decay;
-        const float x = 0.5f * (in.left + in.right);
-        const float x4 = AllPassStep (l.diffuser4,
-                                      AllPassStep (l.diffuser3, AllPassStep (l.diffuser2, AllPassStep (l.diffuser1, x))));
-
-        const float a = Oldest (l.delayB) * decayGain + x4;
-        const float yA = AllPassStep (l.tankA2, AllPassStep (l.tankA1, a));
-        const float stateA = dampStateA * dampA + yA * dampInputA;
-        WriteAndAdvance (l.delayA, stateA);
-
-        const float b = Oldest (l.delayA) * decayGain + x4;
-        const float yB = AllPassStep (l.tankB2, AllPassStep (l.tankB1, b));
-        const float stateB = dampStateB * dampB + yB * dampInputB;
-        WriteAndAdvance (l.delayB, stateB);
-
+        LineSet<DelayLineInPlace> l (*lines);
+        float stateA = dampStateA;
+        float stateB = dampStateB;
+        const StereoSample out = Step (l, *this, stateA, stateB, in); // the settings read where used
         dampStateA = stateA;
         dampStateB = stateB;
-        return { in.left + level * stateA, in.right + level * stateB };
+        return out;
+    }
+
+    // `count` pairs in place; the same as `count` calls of Process, except that a set of lines
+    // published during the run is taken in at the start of the next one.
+    KLAVEX_ALWAYS_INLINE void ProcessBlock (StereoSample* io, int count)
+    {
+        if (pending.load (std::memory_order_relaxed) != nullptr)
+            AdoptPendingLines();
+
+        // Line positions, settings and states in locals for the run, so that they can stay in
+        // registers.
+        LineSet<DelayLineCursor> l (*lines);
+        const Settings settings = CurrentSettings();
+        float stateA = dampStateA;
+        float stateB = dampStateB;
+        for (int n = 0; n < count; ++n)
+            io[n] = busy.load (std::memory_order_acquire) ? StereoSample {} : Step (l, settings, stateA, stateB, io[n]);
+        dampStateA = stateA;
+        dampStateB = stateB;
+        l.Store (*lines);
     }
 
 private:
+    struct Settings
+    {
+        float decay, dampA, dampInputA, dampB, dampInputB, level;
+    };
+
+    // The ten lines of a set, as a sample's step reaches them.
+    template <typename Line>
+    struct LineSet
+    {
+        Line diffuser1, diffuser2, diffuser3, diffuser4;
+        Line tankA1, tankA2, tankB1, tankB2;
+        Line delayA, delayB;
+
+        explicit LineSet (Lines& l) noexcept
+            : diffuser1 (l.diffuser1), diffuser2 (l.diffuser2), diffuser3 (l.diffuser3), diffuser4 (l.diffuser4),
+              tankA1 (l.tankA1), tankA2 (l.tankA2), tankB1 (l.tankB1), tankB2 (l.tankB2), delayA (l.delayA),
+              delayB (l.delayB)
+        {
+        }
+
+        void Store (Lines& l) const noexcept
+        {
+            diffuser1.Store (l.diffuser1);
+            diffuser2.Store (l.diffuser2);
+            diffuser3.Store (l.diffuser3);
+            diffuser4.Store (l.diffuser4);
+            tankA1.Store (l.tankA1);
+            tankA2.Store (l.tankA2);
+            tankB1.Store (l.tankB1);
+            tankB2.Store (l.tankB2);
+            delayA.Store (l.delayA);
+            delayB.Store (l.delayB);
+        }
+    };
+
+    Settings CurrentSettings() const noexcept { return { decay, dampA, dampInputA, dampB, dampInputB, level }; }
+
+    // One sample through the diffusers and the tank. The settings come from a Settings copy or
+    // from the reverb itself, which has the same fields.
+    template <typename Line, typename SettingsSource>
+    KLAVEX_ALWAYS_INLINE static StereoSample Step (LineSet<Line>& l, const SettingsSource& s, float& stateA, float& stateB,
+                                                   StereoSample in)
+    {
+        const float x = 0.5f * (in.left + in.right);
+        const float x4 = l.diffuser4.AllPassStep (l.diffuser3.AllPassStep (l.diffuser2.AllPassStep (l.diffuser1.AllPassStep (x))));
+
+        const float a = l.delayB.Oldest() * s.decay + x4;
+        const float yA = l.tankA2.AllPassStep (l.tankA1.AllPassStep (a));
+        stateA = stateA * s.dampA + yA * s.dampInputA;
+        l.delayA.WriteAndAdvance (stateA);
+
+        const float b = l.delayA.Oldest() * s.decay + x4;
+        const float yB = l.tankB2.AllPassStep (l.tankB1.AllPassStep (b));
+        stateB = stateB * s.dampB + yB * s.dampInputB;
+        l.delayB.WriteAndAdvance (stateB);
+
+        return { in.left + s.level * stateA, in.right + s.level * stateB };
+    }
+
     std::unique_ptr<Lines> lines;              // owned by the audio thread
     std::atomic<Lines*> pending { nullptr };   // built, not yet adopted
     std::atomic<Lines*> retired { nullptr };   // dropped by the audio thread, freed by the next rebuild

@@ -32,16 +32,35 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
-        const float gain = volume * volumeInput + (smoothedVolume + 0.000001f) * volumeCoef;
-        smoothedVolume = gain;
+        ProcessBlock (&in, 1);
+        return in;
+    }
 
-        // The mid signal: opposite channels cancel, as they would on a mono speaker.
-        const float mid = std::fabs (0.5f * (gain * in.right + gain * in.left));
-        const float held = meterLevel;
-        const float level = mid > held ? mid : mid + (held - mid) * meterRelease;
+    // `count` pairs in place; the same as `count` calls of Process (the editor's copy of the
+    // meter is written once, at the end).
+    KLAVEX_ALWAYS_INLINE void ProcessBlock (StereoSample* io, int count)
+    {
+        // In locals for the run, so that they can stay in registers.
+        const float target = volume * volumeInput;
+        const float coef = volumeCoef;
+        const float release = meterRelease;
+        float gain = smoothedVolume;
+        float level = meterLevel;
+
+        for (int n = 0; n < count; ++n)
+        {
+            gain = target + (gain + 0.000001f) * coef;
+            const StereoSample in = io[n];
+
+            // The mid signal: opposite channels cancel, as they would on a mono speaker.
+            const float mid = std::fabs (0.5f * (gain * in.right + gain * in.left));
+            level = mid > level ? mid : mid + (level - mid) * release;
+
+            io[n] = { gain * in.left, gain * in.right };
+        }
+
+        smoothedVolume = gain;
         meterLevel = level;
         meterValue.store (level, std::memory_order_relaxed);
-
-        return { gain * in.left, gain * in.right };
     }
 };

@@ -338,8 +338,8 @@ public:
     }
 
     // The mono stages and the fade gain sample by sample, then each stereo stage over a whole
-    // block: the order a block-wise caller would use. Blocks of varied lengths, ending where the
-    // settings change (a caller changes settings between blocks).
+    // block with its block step: the order a block-wise caller would use. Blocks of varied
+    // lengths, ending where the settings change (a caller changes settings between blocks).
     std::uint64_t RenderStereoStagesByBlock()
     {
         constexpr int kLengths[] = { 1, 37, 256, 512 };
@@ -362,13 +362,11 @@ public:
                 mono.push_back (MonoStages (script.Input (n)));
                 gains.push_back (muting.NextGain());
             }
+            const int count = end - start;
             pairs.assign (mono.size(), {});
-            for (std::size_t k = 0; k < mono.size(); ++k)
-                pairs[k] = delay.Process (mono[k]);
-            for (auto& pair : pairs)
-                pair = reverb.Process (pair);
-            for (auto& pair : pairs)
-                pair = volume.Process (pair);
+            delay.ProcessBlock (mono.data(), pairs.data(), count);
+            reverb.ProcessBlock (pairs.data(), count);
+            volume.ProcessBlock (pairs.data(), count);
             for (std::size_t k = 0; k < pairs.size(); ++k)
                 AddPair (hash, CMutingSystem::Apply (gains[k], pairs[k]));
             start = end;

@@ -120,6 +120,34 @@ TEST (Reverb, BusyOutputsSilenceAndHoldsTheTank)
     EXPECT_NE (reverb.Process ({ 0.5f, 0.5f }).left, 0.0f);
 }
 
+// The block step checks the flag for every sample, as the per-sample step does.
+TEST (Reverb, BusyBlockIsSilentAndHoldsTheTank)
+{
+    FX_Reverb reverb (44100.0f);
+    Feed (reverb, 5000);
+    const float dampStateB = reverb.dampStateB;
+    const int writePos = reverb.CurrentLines().diffuser1.writePos;
+
+    std::array<StereoSample, 64> block;
+    block.fill ({ 0.9f, -0.4f });
+    reverb.busy = true;
+    reverb.ProcessBlock (block.data(), static_cast<int> (block.size()));
+    for (const StereoSample& out : block)
+    {
+        ASSERT_EQ (out.left, 0.0f);
+        ASSERT_EQ (out.right, 0.0f);
+    }
+    EXPECT_EQ (reverb.dampStateB, dampStateB);
+    EXPECT_EQ (reverb.CurrentLines().diffuser1.writePos, writePos);
+
+    reverb.busy = false;
+    block.fill ({ 0.5f, 0.5f });
+    reverb.ProcessBlock (block.data(), static_cast<int> (block.size()));
+    EXPECT_NE (block.back().left, 0.0f);
+    const DelayLine& line = reverb.CurrentLines().diffuser1;
+    EXPECT_EQ (line.writePos, (writePos + static_cast<int> (block.size())) % line.length);
+}
+
 TEST (Reverb, SizeChangeStartsFromAnEmptyTail)
 {
     FX_Reverb reverb (44100.0f);
