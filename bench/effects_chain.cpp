@@ -78,8 +78,10 @@ std::array<float, kBlock * 64> MakeInput()
     return input;
 }
 
-// Out of line so that callgrind can count the chain's instructions alone:
-// valgrind --tool=callgrind --toggle-collect='*RenderBlock*' ./klavex_effects_bench --benchmark_filter=Fixed
+// Both orders are out of line so that callgrind can count the chain's instructions alone
+// (instructions per sample = the count / 51200):
+// valgrind --tool=callgrind --toggle-collect='*::RenderBlock(*' ./klavex_effects_bench --benchmark_filter=AllOnFixed
+// valgrind --tool=callgrind --toggle-collect='*::RenderBlockStereoStagesByBlock(*' ./klavex_effects_bench --benchmark_filter=ByBlockFixed
 // Every stage for one sample before the next sample, as the processor runs the chain.
 [[gnu::noinline]] void RenderBlock (EffectChain& chain, const float* input, StereoSample* out)
 {
