@@ -9,23 +9,18 @@ const char* const goodBackup = "<Klavex><Program ID='0' Name='Yesterday'/></Klav
 const char* const foreignBank = "<Presets><Program ID='0' Name='Not ours'/></Presets>";
 const char* const damagedBank = "<Klavex><Program ID='0' Name='Cut off";
 
-juce::MemoryBlock Bytes (const char* text) { return { text, strlen (text) }; }
 } // namespace
 
 TEST_F (ProgramBankSafety, AnUnreadableBankIsKeptAsideAtStartUpAndTheBackupSurvives)
 {
-    const char binary[] = { '\x00', '\xff', '<', '\x01', 'K' };
-    const juce::MemoryBlock cases[] = { Bytes (damagedBank), Bytes (foreignBank), Bytes (""),
-                                        { binary, sizeof (binary) } };
+    const std::string cases[] = { damagedBank, foreignBank, "", std::string ("\0\xff<\x01K", 5) };
     for (const auto& unreadable : cases)
     {
-        SCOPED_TRACE (unreadable.toString().toStdString());
+        SCOPED_TRACE (unreadable);
         processor.reset();
         SetAside().deleteFile();
         ASSERT_TRUE (Backup().replaceWithText (goodBackup));
-        Bank().deleteFile();
-        ASSERT_TRUE (Bank().create()); // an empty file, when nothing is appended
-        ASSERT_TRUE (Bank().appendData (unreadable.getData(), unreadable.getSize()));
+        ASSERT_TRUE (WriteBytes (Bank(), unreadable));
 
         Start();
 

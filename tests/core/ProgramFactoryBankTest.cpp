@@ -11,7 +11,7 @@ namespace
 std::unique_ptr<juce::XmlElement> FactoryBank()
 {
     const auto bytes = FactoryBankBytes();
-    return juce::parseXML (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
+    return juce::parseXML (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
 }
 
 juce::String ValueText (const juce::XmlElement& program, const char* id)
@@ -23,11 +23,9 @@ juce::String ValueText (const juce::XmlElement& program, const char* id)
 
 TEST (ProgramFactoryBank, ResourceIsLaidOutAsTheManagerWritesBanks)
 {
-    const auto bytes = FactoryBankBytes();
     const auto bank = FactoryBank();
     ASSERT_NE (bank, nullptr);
-    const auto rewritten = ProgramBankFile::ToText (*bank).toStdString();
-    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()), rewritten);
+    EXPECT_EQ (FactoryBankBytes(), ProgramBankFile::ToText (*bank).toStdString());
 }
 
 TEST (ProgramFactoryBank, ProgramsEntriesAndTellingValues)

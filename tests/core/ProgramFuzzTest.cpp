@@ -10,9 +10,8 @@ namespace
 {
 // Damages a copy of `original` the way files and host blobs get damaged: cut short, bits
 // flipped, or an attribute value blown up to a huge size (long numbers, long names).
-juce::MemoryBlock Corrupt (const juce::MemoryBlock& original, std::mt19937& random)
+std::string Corrupt (std::string bytes, std::mt19937& random)
 {
-    std::string bytes ((const char*) original.getData(), original.getSize());
     auto pick = [&random] (size_t n) { return n == 0 ? size_t (0) : (size_t) (random() % n); };
     switch (random() % 3)
     {
@@ -37,7 +36,7 @@ juce::MemoryBlock Corrupt (const juce::MemoryBlock& original, std::mt19937& rand
             break;
         }
     }
-    return { bytes.data(), bytes.size() };
+    return bytes;
 }
 
 struct ProgramFuzz : ProgramBankFixture
@@ -77,8 +76,7 @@ TEST_F (ProgramFuzz, DamagedBanksNeverCrashAndNeverLoseABank)
         for (auto& f : KeptFiles())
             f.deleteFile();
         ASSERT_TRUE (Backup().replaceWithText (previous));
-        Bank().deleteFile();
-        ASSERT_TRUE (Bank().create() && Bank().appendData (damaged.getData(), damaged.getSize()));
+        ASSERT_TRUE (WriteBytes (Bank(), damaged));
 
         // Every tenth round is a real start-up; the others take the same path on a running
         // processor, as the editor's factory reload and program selection do.
@@ -137,8 +135,9 @@ TEST_F (ProgramFuzz, DamagedStateBlobsNeverCrashAndNeverTouchTheBank)
 {
     Start();
     processor->setCurrentProgram (3);
-    juce::MemoryBlock state;
-    processor->getStateInformation (state);
+    juce::MemoryBlock stateBlock;
+    processor->getStateInformation (stateBlock);
+    const std::string state ((const char*) stateBlock.getData(), stateBlock.getSize());
     const auto bank = FileBytes (Bank());
     const auto backup = FileBytes (Backup());
 
@@ -146,14 +145,14 @@ TEST_F (ProgramFuzz, DamagedStateBlobsNeverCrashAndNeverTouchTheBank)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
         auto blob = Corrupt (state, random);
-        if (round % 2 == 0 && blob.getSize() >= 8)
+        if (round % 2 == 0 && blob.size() >= 8)
         {
             // Half of the blobs get a length field that agrees with their new size, so that the
             // damage reaches the parser instead of being cut off by the length.
-            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 9);
-            std::memcpy (juce::addBytesToPointer (blob.getData(), 4), &length, 4);
+            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.size() - 9);
+            std::memcpy (&blob[4], &length, 4);
         }
-        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        processor->setStateInformation (blob.data(), (int) blob.size());
         ExpectSaneParameters();
         EXPECT_LT (processor->getCurrentProgram(), processor->getNumPrograms());
     }

@@ -6,6 +6,7 @@
 #include "programs/ProgramManager.h"
 
 #include <memory>
+#include <string>
 
 // A data folder and a processor started on it, with direct access to the bank files.
 struct ProgramBankFixture : ::testing::Test
@@ -48,18 +49,25 @@ struct ProgramBankFixture : ::testing::Test
     }
 };
 
-inline juce::MemoryBlock FileBytes (const juce::File& file)
+// Raw bytes as a string: compared and printed safely even when empty.
+inline std::string FileBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    return bytes.getSize() == 0 ? std::string() : std::string ((const char*) bytes.getData(), bytes.getSize());
 }
 
-inline juce::MemoryBlock FactoryBankBytes()
+inline std::string FactoryBankBytes()
 {
     int size = 0;
     const char* data = BinaryData::getNamedResource ("QKVX_FactoryBank_xml", size);
-    return { data, static_cast<size_t> (size) };
+    return data != nullptr ? std::string (data, static_cast<size_t> (size)) : std::string();
+}
+
+// Replaces `file` with exactly these bytes (an empty file when there are none).
+inline bool WriteBytes (const juce::File& file, const std::string& bytes)
+{
+    return file.deleteFile() && file.create() && file.appendData (bytes.data(), bytes.size());
 }
 
 // A bank file: the root around the given program elements.
