@@ -59,7 +59,11 @@ inline Int4 MaskOfBits (unsigned bits)
 
 inline unsigned BitsOfMask (Int4 mask)
 {
+#if defined(__SSE__)
+    return static_cast<unsigned> (__builtin_ia32_movmskps ((Float4) mask));
+#else
     return static_cast<unsigned> ((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
+#endif
 }
 
 // Clears the sign bit: the same bits std::fabs gives.
