@@ -136,6 +136,44 @@ TEST (EngineNotes, ReleasedKeyFallsSilentAndHeldKeyNeverDoes)
     EXPECT_TRUE (vrk.keyActive[Key (held)]) << "a held key stays active however quiet";
 }
 
+// Neighbouring keys are computed together; the silent ones among them must not pick up the
+// shared string input, which reaches every sounding string through the pickup feedback.
+TEST (EngineNotes, SilentStringsBesideSoundingOnesStayUntouched)
+{
+    auto engine = MakeEngine();
+    const auto& vrk = engine->Impl();
+    const int held[] = { 65, 67 };   // with the two below, one group of four
+    const int released = 66;
+    const int neverPlayed = 68;
+    engine->NoteOn (held[0], 120);
+    engine->NoteOn (held[1], 120);
+    engine->NoteOn (released, 120);
+    float feedback = 0.0f;
+    auto render = [&] (int count) {
+        for (int n = 0; n < count; ++n)
+            engine->FeedbackTap (feedback * engine->RenderSample());
+    };
+    render (2205);
+    engine->NoteOff (released);
+    for (int n = 0; n < 10 * 44100 && vrk.keyActive[Key (released)]; ++n)
+        render (1);
+    ASSERT_FALSE (vrk.keyActive[Key (released)]);
+    feedback = 0.05f;
+    render (4410);
+    ASSERT_TRUE (vrk.keyActive[Key (held[0])] && vrk.keyActive[Key (held[1])]);
+    ASSERT_NE (vrk.feedbackIn, 0.0f) << "nothing that could leak";
+
+    for (int note : { released, neverPlayed })
+    {
+        const auto key = Key (note);
+        const auto& line = vrk.voices.buffer[key];
+        EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float s) { return s == 0.0f; })) << "note " << note;
+        EXPECT_EQ (vrk.voices.writePos[key], 0) << "note " << note;
+        EXPECT_EQ (vrk.voices.interpState[key], 0.0f) << "note " << note;
+        EXPECT_EQ (vrk.voices.lossState[key], 0.0f) << "note " << note;
+    }
+}
+
 TEST (EngineNotes, ReleasedStringSagsToItsThresholdThenStays)
 {
     struct Case { int key; float threshold; };
