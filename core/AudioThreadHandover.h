@@ -37,8 +37,6 @@ public:
         return Current();
     }
 
-    bool HasPending() const noexcept { return pending.load (std::memory_order_acquire) != nullptr; }
-
     // Only while the audio thread is not running (construction, prepareToPlay): replaces at once.
     void ReplaceNow (std::unique_ptr<T> object)
     {

@@ -30,8 +30,6 @@ public:
                 apply (i, values[(size_t) i].load (std::memory_order_relaxed));
     }
 
-    bool Any() const noexcept { return dirty.load (std::memory_order_relaxed) != 0; }
-
     // Collects the posted indices without values (used for messages to the editor).
     uint32_t TakeMask() noexcept { return dirty.exchange (0, std::memory_order_acquire); }
     void Mark (int index) noexcept { dirty.fetch_or (1u << index, std::memory_order_release); }
