@@ -5,6 +5,9 @@
 #include "effects/OutputSaturation.h"
 #include "programs/ProgramManager.h"
 
+#include <algorithm>
+#include <type_traits>
+
 // Picks up, on the message thread, work that the audio thread hands over (see ServicePendingWork).
 struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
 {
@@ -209,10 +212,25 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     if (buffer.getNumChannels() < 2 || numSamples == 0)
         return;
 
+    // The chain runs in short runs, every sample through the same arithmetic in the same order
+    // as a sample-by-sample loop:
+    // - the engine, then the mono stages (wah, phaser, amplifier, saturation) and the muting fade
+    //   sample by sample. With pickup feedback, each output feeds the engine's next sample, so
+    //   the engine goes sample by sample with them; without it (amount 0, the feedback return
+    //   carries only zeros) the engine renders the whole run first, and the processor can then
+    //   overlap one sample's effects with the next one's instead of waiting on each in turn.
+    // - the stereo stages (delay, reverb, volume) a run at a time, which keeps their states in
+    //   registers. A run is cut at a fade's bottom, so that what the fade's actions change
+    //   starts with the very next sample in every stage.
+    constexpr int kRunLength = 256;
+    float mono[kRunLength];
+    float fade[kRunLength];
+    StereoSample pairs[kRunLength];
+
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
-    // Local references: the output stores could otherwise alias the objects' float members and
-    // make the compiler reload every pointer each sample.
+    // Local references: the stores could otherwise alias the objects' float members and make the
+    // compiler reload every pointer each sample.
     auto& vrk = *engine.Current();
     auto& wah = *wahWah;
     auto& phase = *phaser;
@@ -222,28 +240,63 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     auto& volume = *outputVolume;
     auto& muting = *mutingSystem;
     const float feedbackAmount = pickupFeedback;
-    const int hold = holdSamples;
-    StereoSample pair;
-    int counter = 0;
+    const bool engineAhead = feedbackAmount == 0.0f;
+    const int stride = holdSamples + 1; // each computed sample is output this many times
 
-    for (int n = 0; n < numSamples; ++n)
+    // Mono stages and fade for samples [from, to); returns where it stopped: `to`, or just after
+    // a fade's bottom.
+    auto monoStages = [&] (auto engineRendered, int from, int to)
     {
-        if (counter == 0)
+        int i = from;
+        while (i < to)
         {
-            float x = vrk.RenderSample();
+            float x;
+            if constexpr (engineRendered)
+                x = mono[i];
+            else
+                x = vrk.RenderSample();
             x = wah.Process (x);
             x = phase.Process (x);
             x = amp.Process (x);
             const float y = OutputSaturation (x);
-            vrk.FeedbackTap (feedbackAmount * y);
-            pair = delay.Process (y);
-            pair = rev.Process (pair);
-            pair = volume.Process (pair);
-            pair = muting.Process (pair);
+            if constexpr (! engineRendered)
+                vrk.FeedbackTap (feedbackAmount * y);
+            mono[i] = y;
+
+            const bool wasFadingOut = muting.state == CMutingSystem::kFadingOut;
+            fade[i++] = muting.NextGain();
+            if (wasFadingOut && muting.state != CMutingSystem::kFadingOut)
+                break; // the actions ran
         }
-        left[n] = pair.left;
-        right[n] = pair.right;
-        counter = counter >= hold ? 0 : counter + 1;
+        return i;
+    };
+
+    for (int n = 0; n < numSamples;)
+    {
+        const int count = std::min (kRunLength, (numSamples - n + stride - 1) / stride);
+        if (engineAhead)
+            vrk.RenderSamples (mono, count);
+
+        for (int from = 0; from < count;)
+        {
+            const int to = engineAhead ? monoStages (std::true_type {}, from, count)
+                                       : monoStages (std::false_type {}, from, count);
+            const int length = to - from;
+            delay.ProcessBlock (mono + from, pairs + from, length);
+            rev.ProcessBlock (pairs + from, length);
+            volume.ProcessBlock (pairs + from, length);
+            from = to;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const StereoSample pair = CMutingSystem::Apply (fade[i], pairs[i]);
+            for (const int end = std::min (numSamples, n + stride); n < end; ++n)
+            {
+                left[n] = pair.left;
+                right[n] = pair.right;
+            }
+        }
     }
 }
 

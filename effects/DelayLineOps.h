@@ -37,9 +37,9 @@ struct DelayLineSteps : Access
         if (i >= n)
             i -= n;
         const int j = i + 1 < n ? i + 1 : 0; // i is below n here, so only i + 1 = n wraps
-        const float* buffer = this->Buffer();
-        const float a = buffer[i];
-        const float b = buffer[j];
+        const float* samples = this->Buffer();
+        const float a = samples[i];
+        const float b = samples[j];
         return a + (r - static_cast<float> (whole)) * (b - a);
     }
 

@@ -108,6 +108,11 @@ public:
     float RenderSample();
     // Pickup-feedback return: t is the feedback amount times the saturated output of the chain.
     void FeedbackTap (float t);
+    // `count` samples with no pickup feedback (amount 0): each sample is RenderSample followed by
+    // FeedbackTap (0). The strings then do not wait for the effects, so a caller can render a
+    // run of samples first and process it afterwards. A silent engine that has come to rest
+    // repeats its last sample instead of computing it (see RestState.h); the bits are the same.
+    void RenderSamples (float* out, int count);
 
     void SetDamper (float v);
     void SetReleaseLength (float v);
@@ -122,6 +127,7 @@ public:
     const CVrk& Impl() const { return *vrk; }
 
 private:
+    float RenderNext(); // RenderSample's body, inlined into RenderSamples' loop
     // Every string's loop delay from its release detune, pitch bend and channel pressure.
     void UpdateStringDelays();
 

@@ -6,6 +6,7 @@
 #include "CombStep.h"
 #include "Lanes.h"
 #include "QelVrk.h"
+#include "RestState.h"
 
 namespace
 {
@@ -236,6 +237,11 @@ StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
 
 float CQelVrk::RenderSample()
 {
+    return RenderNext();
+}
+
+[[gnu::always_inline]] inline float CQelVrk::RenderNext()
+{
     auto& e = *vrk;
 
     e.tangentNoiseFilter.Process (NextNoise (e.noiseState));
@@ -287,4 +293,38 @@ void CQelVrk::FeedbackTap (float t)
     // Soft limit: whatever the level, the feedback entering the strings stays below 1.
     vrk->feedbackHighpass.Process (t / (std::fabs (t) + 1.0f));
     vrk->pickupFeedbackIn = vrk->feedbackHighpass.high;
+}
+
+void CQelVrk::RenderSamples (float* out, int count)
+{
+    auto& e = *vrk;
+    auto renderWithoutFeedback = [&]
+    {
+        const float y = RenderNext();
+        // The feedback step with its input at zero (the soft limit of 0 is 0).
+        e.feedbackHighpass.Process (0.0f);
+        e.pickupFeedbackIn = e.feedbackHighpass.high;
+        return y;
+    };
+
+    int i = 0;
+    if (count > 1 && RestState::CanRest (e))
+    {
+        // One sample the full way; if it changed nothing, the rest of the run repeats it.
+        const RestState::Snapshot before (e);
+        out[i++] = renderWithoutFeedback();
+        if (RestState::Snapshot (e) == before && RestState::IsUniform (e.neckLine) && RestState::IsUniform (e.bridgeLine))
+        {
+            for (; i < count; ++i)
+            {
+                e.tangentNoiseFilter.Process (NextNoise (e.noiseState));
+                out[i] = out[0];
+            }
+            RestState::Advance (e.neckLine, count - 1);
+            RestState::Advance (e.bridgeLine, count - 1);
+            return;
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = renderWithoutFeedback();
 }

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "tests/DenormalMode.h"
 
 // What the golden-output tests need besides the effects: a varied input signal that depends on
 // nothing but integer and float arithmetic (no maths library, so it is the same on every build),
-// a hash of output bits, and the processor's denormal mode.
+// a hash of output bits; the processor's denormal mode is in tests/DenormalMode.h.
 namespace GoldenOutput
 {
 // 64-bit FNV-1a over the bit patterns of the floats fed to it.
@@ -31,29 +29,7 @@ public:
     std::uint64_t value = 0xcbf29ce484222325ull;
 };
 
-// Flush-to-zero and denormals-are-zero for a scope, as the processor sets them for every block.
-class FlushDenormals
-{
-public:
-    FlushDenormals()
-    {
-#if defined(__SSE__)
-        saved = _mm_getcsr();
-        _mm_setcsr (saved | 0x8040u);
-#endif
-    }
-    ~FlushDenormals()
-    {
-#if defined(__SSE__)
-        _mm_setcsr (saved);
-#endif
-    }
-    FlushDenormals (const FlushDenormals&) = delete;
-    FlushDenormals& operator= (const FlushDenormals&) = delete;
-
-private:
-    unsigned int saved = 0;
-};
+using FlushDenormals = ::FlushDenormals;
 
 // A sinusoid by the two-term recursion y[n] = k y[n-1] - y[n-2], k = 2 cos(w), started so that it
 // is amplitude x cos(n w); cos(w) comes from its series, so no library function is involved.

@@ -6,13 +6,9 @@
 #include <functional>
 #include <vector>
 
-#if defined(__SSE__)
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-#endif
-
 #include "EngineTestSupport.h"
 #include "engine/TuningCalibration.h"
+#include "tests/DenormalMode.h"
 
 // The engine's output must stay the same to the last bit whatever is done to make it faster: these
 // hashes were taken from the straightforward renderer, and every later change must keep them.
@@ -45,34 +41,6 @@ public:
     }
 
     std::uint64_t value = 0xcbf29ce484222325ull;
-};
-
-// Sets or clears flush-to-zero and denormals-are-zero for a scope: the processor renders with
-// them set, while construction (and so calibration) runs in the thread's default mode.
-class DenormalMode
-{
-public:
-    explicit DenormalMode (bool flush)
-    {
-#if defined(__SSE__)
-        saved = _mm_getcsr();
-        constexpr unsigned int ftzDaz = 0x8040u;
-        _mm_setcsr (flush ? (saved | ftzDaz) : (saved & ~ftzDaz));
-#else
-        (void) flush;
-#endif
-    }
-    ~DenormalMode()
-    {
-#if defined(__SSE__)
-        _mm_setcsr (saved);
-#endif
-    }
-    DenormalMode (const DenormalMode&) = delete;
-    DenormalMode& operator= (const DenormalMode&) = delete;
-
-private:
-    unsigned int saved = 0;
 };
 
 constexpr int kBlock = 256;
