@@ -63,6 +63,14 @@ TEST (EngineAllocation, AudioThreadOperationsAllocateNothing)
         }
     }
 
+    // Runs without feedback, long enough for the silent engine to come to rest.
+    float run[256];
+    for (int block = 0; block < 700; ++block)
+    {
+        engine->BeginBlock();
+        engine->RenderSamples (run, 256);
+    }
+
     counting = false;
     EXPECT_EQ (allocations.load(), 0);
 }
