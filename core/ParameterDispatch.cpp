@@ -156,4 +156,5 @@ void KlavexAudioProcessor::ResetDSP (float rate)
     pendingValues.TakeMask();
     pendingReleaseAll = false;
     pendingClearEffects = false;
+    pendingProgramClear = false;
 }

@@ -195,15 +195,28 @@ void KlavexAudioProcessor::ApplyPendingChanges()
         vrk->AllNotesOff();
 
     if (pendingClearEffects.exchange (false))
+        ClearEffectStates();
+
+    if (pendingProgramClear.exchange (false))
     {
-        wahWah->ClearStates();
-        ampSim->ClearStates();
-        pingPongDelay->Reset();
-        reverb->Reset();
+        // Cut while they ring, the echoes and the hall would click: then the emptying waits for
+        // the bottom of the muting fade that the recall's switches share. Silence cannot click.
+        constexpr float inaudible = 1.0e-5f; // -100 dBFS
+        auto* self = this;
+        if (outputVolume->MeterValue() < inaudible || ! mutingSystem->MuteQ ([self] { self->ClearEffectStates(); }))
+            ClearEffectStates();
     }
 
     pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
     vrk->BeginBlock();
+}
+
+void KlavexAudioProcessor::ClearEffectStates()
+{
+    wahWah->ClearStates();
+    ampSim->ClearStates();
+    pingPongDelay->Reset();
+    reverb->Reset();
 }
 
 void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
@@ -220,8 +233,9 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     //   carries only zeros) the engine renders the whole run first, and the processor can then
     //   overlap one sample's effects with the next one's instead of waiting on each in turn.
     // - the stereo stages (delay, reverb, volume) a run at a time, which keeps their states in
-    //   registers. A run is cut at a fade's bottom, so that what the fade's actions change
-    //   starts with the very next sample in every stage.
+    //   registers. A run is cut at a fade's bottom: that sample's gain is taken, and the fade's
+    //   actions run, once every stage has processed it, so that what the actions change starts
+    //   with the very next sample in every stage.
     constexpr int kRunLength = 256;
     float mono[kRunLength];
     float fade[kRunLength];
@@ -243,12 +257,12 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     const bool engineAhead = feedbackAmount == 0.0f;
     const int stride = holdSamples + 1; // each computed sample is output this many times
 
-    // Mono stages and fade for samples [from, to); returns where it stopped: `to`, or just after
-    // a fade's bottom.
+    // Mono stages and fade gains for samples [from, to); returns where it stopped: `to`, or just
+    // after a fade's bottom, whose gain is left to take (`bottomAt`).
+    int bottomAt = -1;
     auto monoStages = [&] (auto engineRendered, int from, int to)
     {
-        int i = from;
-        while (i < to)
+        for (int i = from; i < to; ++i)
         {
             float x;
             if constexpr (engineRendered)
@@ -263,12 +277,14 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
                 vrk.FeedbackTap (feedbackAmount * y);
             mono[i] = y;
 
-            const bool wasFadingOut = muting.state == CMutingSystem::kFadingOut;
-            fade[i++] = muting.NextGain();
-            if (wasFadingOut && muting.state != CMutingSystem::kFadingOut)
-                break; // the actions ran
+            if (muting.ActionsRunNext())
+            {
+                bottomAt = i;
+                return i + 1;
+            }
+            fade[i] = muting.NextGain();
         }
-        return i;
+        return to;
     };
 
     for (int n = 0; n < numSamples;)
@@ -285,6 +301,11 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
             delay.ProcessBlock (mono + from, pairs + from, length);
             rev.ProcessBlock (pairs + from, length);
             volume.ProcessBlock (pairs + from, length);
+            if (bottomAt >= 0)
+            {
+                fade[bottomAt] = muting.NextGain(); // runs the actions
+                bottomAt = -1;
+            }
             from = to;
         }
 

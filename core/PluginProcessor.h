@@ -153,7 +153,8 @@ private:
     PendingParameterValues<Klavex::numParameters> pendingValues;   // values to apply
     PendingParameterValues<Klavex::numParameters> pendingMessages; // "UpdateParameter=" to send
     std::atomic<bool> pendingReleaseAll { false };   // AllNotesOff at the next block
-    std::atomic<bool> pendingClearEffects { false }; // program change: empty delays, reset reverb
+    std::atomic<bool> pendingClearEffects { false }; // empty delays, reset reverb at the next block
+    std::atomic<bool> pendingProgramClear { false }; // the same after a program change, without a click
     std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
     std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
     std::atomic<bool> pendingReverbRebuild { false };
@@ -182,6 +183,8 @@ private:
     void ApplyPendingChanges();
     void HandleMidiMessage (const juce::MidiMessage& message);
     void RenderBlock (juce::AudioBuffer<float>& buffer);
+    // Wah and amplifier filters, both delay lines and the reverb; audio thread.
+    void ClearEffectStates();
 
     // Retuner: installs an engine built off the audio thread.
     void InstallRetunedEngine (std::unique_ptr<CQelVrk> newEngine);

@@ -26,10 +26,10 @@ void KlavexAudioProcessor::setCurrentProgram (int index)
 {
     if (engine.Current() != nullptr)
     {
-        // The audio thread releases the keys and empties the effects before it applies the
-        // recalled values, all at the start of its next block.
+        // The audio thread releases the keys and has the effects emptied at the start of its
+        // next block, before it applies the recalled values (see ApplyPendingChanges).
         pendingReleaseAll = true;
-        pendingClearEffects = true;
+        pendingProgramClear = true;
     }
     if (programManager != nullptr)
         programManager->RecallProgramAtIndex (index);

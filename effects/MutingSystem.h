@@ -93,6 +93,9 @@ public:
         return current;
     }
 
+    // Whether the next NextGain is the bottom of a fade, where the waiting actions run.
+    KLAVEX_ALWAYS_INLINE bool ActionsRunNext() const { return state == kFadingOut && ! (gain > 0.0f); }
+
     static StereoSample Apply (float fadeGain, StereoSample in) { return { fadeGain * in.left, fadeGain * in.right }; }
 
 private:

@@ -137,6 +137,46 @@ TEST_F (ProcessorFrame, FlushesDenormalsOnlyDuringTheBlock)
     EXPECT_EQ (_mm_getcsr(), before);
 }
 
+// Echoes and hall ringing when the program changes are emptied, as the program change asks, but
+// at the bottom of a fade: cut while they ring they would click.
+TEST_F (ProcessorFrame, ProgramChangeEmptiesTheEffectsWithoutAClick)
+{
+    processor->prepareToPlay (44100, 512);
+    SetParameter (*processor, Klavex::DelayLevel, 0.8f);
+    SetParameter (*processor, Klavex::DelayFeedback, 0.8f);
+    SetParameter (*processor, Klavex::ReverbLevel, 0.7f);
+    juce::MidiBuffer strike, release;
+    for (int note : { 60, 64, 67 })
+    {
+        strike.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 120), 0);
+        release.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+    }
+    RunBlock (*processor, 4410, strike);
+    RunBlock (*processor, 4410, release);
+    RunBlock (*processor, 2 * 44100); // the strings die away; the echoes go on
+
+    auto largestStep = [] (const juce::AudioBuffer<float>& b, int from, int to)
+    {
+        float step = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = std::max (1, from); i < to; ++i)
+                step = std::max (step, std::fabs (b.getSample (ch, i) - b.getSample (ch, i - 1)));
+        return step;
+    };
+    const auto before = RunBlock (*processor, 11025);
+    const float ringing = before.getRMSLevel (0, 0, 11025);
+    ASSERT_GT (ringing, 1e-3f);
+
+    processor->setCurrentProgram (0);
+    const auto after = RunBlock (*processor, 11025);
+    EXPECT_LT (largestStep (after, 0, 11025), 1.5f * largestStep (before, 0, 11025));
+    // The switch waits 50 ms and fades out over 50 ms: until then the echoes go on (the new
+    // program's levels apply at once); from the bottom on, the lines are empty.
+    const int bottom = 2 * 2205;
+    EXPECT_GT (after.getRMSLevel (0, 0, 2205), 0.02f * ringing);
+    EXPECT_LT (after.getRMSLevel (0, bottom + 50, 11025 - bottom - 50), 1e-5f * ringing);
+}
+
 TEST_F (ProcessorFrame, ProgramChangeReleasesEveryKeyBeforeRecall)
 {
     processor->prepareToPlay (44100, 512);
