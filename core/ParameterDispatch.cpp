@@ -52,12 +52,20 @@ void KlavexAudioProcessor::parameterValueChanged (int index, float value)
                 RebuildReverb (value);
         }
     }
+    else if (recallingThread.load (std::memory_order_relaxed) == std::this_thread::get_id())
+    {
+        // Applied with the program change (see ApplyRecalledProgram), over any older value.
+        pendingValues.Withdraw (index);
+        programValues.Post (index, value);
+    }
     else if (onAudioThread)
     {
+        programValues.Withdraw (index); // a newer value than the program's
         ApplyDirect (index, value);
     }
     else
     {
+        programValues.Withdraw (index);
         pendingValues.Post (index, value);
     }
 }
@@ -157,4 +165,5 @@ void KlavexAudioProcessor::ResetDSP (float rate)
     pendingReleaseAll = false;
     pendingClearEffects = false;
     pendingProgramClear = false;
+    programValues.TakeMask();
 }

@@ -30,6 +30,9 @@ public:
                 apply (i, values[(size_t) i].load (std::memory_order_relaxed));
     }
 
+    // Forgets a posted value that a newer change elsewhere replaces.
+    void Withdraw (int index) noexcept { dirty.fetch_and (~(1u << index), std::memory_order_acq_rel); }
+
     // Collects the posted indices without values (used for messages to the editor).
     uint32_t TakeMask() noexcept { return dirty.exchange (0, std::memory_order_acquire); }
     void Mark (int index) noexcept { dirty.fetch_or (1u << index, std::memory_order_release); }

@@ -199,12 +199,13 @@ void KlavexAudioProcessor::ApplyPendingChanges()
 
     if (pendingProgramClear.exchange (false))
     {
-        // Cut while they ring, the echoes and the hall would click: then the emptying waits for
-        // the bottom of the muting fade that the recall's switches share. Silence cannot click.
+        // Cut while they ring, the echoes and the hall would click, and so would the pickup and
+        // tone switches flipping under ringing strings: then both wait for the bottom of the
+        // muting fade that the recall's other switches share. Silence cannot click.
         constexpr float inaudible = 1.0e-5f; // -100 dBFS
         auto* self = this;
-        if (outputVolume->MeterValue() < inaudible || ! mutingSystem->MuteQ ([self] { self->ClearEffectStates(); }))
-            ClearEffectStates();
+        if (outputVolume->MeterValue() < inaudible || ! mutingSystem->MuteQ ([self] { self->ApplyRecalledProgram(); }))
+            ApplyRecalledProgram();
     }
 
     pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
@@ -217,6 +218,12 @@ void KlavexAudioProcessor::ClearEffectStates()
     ampSim->ClearStates();
     pingPongDelay->Reset();
     reverb->Reset();
+}
+
+void KlavexAudioProcessor::ApplyRecalledProgram()
+{
+    ClearEffectStates();
+    programValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
 }
 
 void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
@@ -232,6 +239,8 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     //   the engine goes sample by sample with them; without it (amount 0, the feedback return
     //   carries only zeros) the engine renders the whole run first, and the processor can then
     //   overlap one sample's effects with the next one's instead of waiting on each in turn.
+    //   While a fade is pending the engine also goes sample by sample, since the fade's actions
+    //   may change its settings (a recalled program's) at any sample.
     // - the stereo stages (delay, reverb, volume) a run at a time, which keeps their states in
     //   registers. A run is cut at a fade's bottom: that sample's gain is taken, and the fade's
     //   actions run, once every stage has processed it, so that what the actions change starts
@@ -253,8 +262,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     auto& rev = *reverb;
     auto& volume = *outputVolume;
     auto& muting = *mutingSystem;
-    const float feedbackAmount = pickupFeedback;
-    const bool engineAhead = feedbackAmount == 0.0f;
+    float feedbackAmount = pickupFeedback; // an action may change it
     const int stride = holdSamples + 1; // each computed sample is output this many times
 
     // Mono stages and fade gains for samples [from, to); returns where it stopped: `to`, or just
@@ -290,6 +298,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     for (int n = 0; n < numSamples;)
     {
         const int count = std::min (kRunLength, (numSamples - n + stride - 1) / stride);
+        const bool engineAhead = feedbackAmount == 0.0f && muting.IsIdle();
         if (engineAhead)
             vrk.RenderSamples (mono, count);
 
@@ -304,6 +313,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
             if (bottomAt >= 0)
             {
                 fade[bottomAt] = muting.NextGain(); // runs the actions
+                feedbackAmount = pickupFeedback;
                 bottomAt = -1;
             }
             from = to;

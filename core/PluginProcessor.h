@@ -151,10 +151,13 @@ private:
 
     // Hand-over between other threads and the audio thread.
     PendingParameterValues<Klavex::numParameters> pendingValues;   // values to apply
+    PendingParameterValues<Klavex::numParameters> programValues;   // a recalled program's, see ApplyRecalledProgram
     PendingParameterValues<Klavex::numParameters> pendingMessages; // "UpdateParameter=" to send
     std::atomic<bool> pendingReleaseAll { false };   // AllNotesOff at the next block
     std::atomic<bool> pendingClearEffects { false }; // empty delays, reset reverb at the next block
-    std::atomic<bool> pendingProgramClear { false }; // the same after a program change, without a click
+    std::atomic<bool> pendingProgramClear { false }; // a recalled program's values and emptying
+    // A program recall in progress on this thread: its direct values wait in programValues.
+    std::atomic<std::thread::id> recallingThread {};
     std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
     std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
     std::atomic<bool> pendingReverbRebuild { false };
@@ -185,6 +188,9 @@ private:
     void RenderBlock (juce::AudioBuffer<float>& buffer);
     // Wah and amplifier filters, both delay lines and the reverb; audio thread.
     void ClearEffectStates();
+    // A program change's work on the audio thread: the effects emptied and the recalled direct
+    // values applied together, at the bottom of a fade while sound rings.
+    void ApplyRecalledProgram();
 
     // Retuner: installs an engine built off the audio thread.
     void InstallRetunedEngine (std::unique_ptr<CQelVrk> newEngine);

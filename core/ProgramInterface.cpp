@@ -26,13 +26,18 @@ void KlavexAudioProcessor::setCurrentProgram (int index)
 {
     if (engine.Current() != nullptr)
     {
-        // The audio thread releases the keys and has the effects emptied at the start of its
-        // next block, before it applies the recalled values (see ApplyPendingChanges).
+        // The audio thread releases the keys at the start of its next block; the effects are
+        // emptied and the recalled values applied together (see ApplyPendingChanges).
         pendingReleaseAll = true;
-        pendingProgramClear = true;
     }
     if (programManager != nullptr)
+    {
+        recallingThread = std::this_thread::get_id();
         programManager->RecallProgramAtIndex (index);
+        recallingThread = std::thread::id();
+    }
+    if (engine.Current() != nullptr)
+        pendingProgramClear = true;
     sendActionMessage ("ProgramChanged");
     updateHostDisplay();
 }

@@ -93,6 +93,10 @@ public:
         return current;
     }
 
+    // Whether no action can run before a new request arrives and a full countdown and fade-out
+    // pass: nothing waits and no fade-out is under way.
+    KLAVEX_ALWAYS_INLINE bool IsIdle() const { return waitingCount == 0 && state != kFadingOut; }
+
     // Whether the next NextGain is the bottom of a fade, where the waiting actions run.
     KLAVEX_ALWAYS_INLINE bool ActionsRunNext() const { return state == kFadingOut && ! (gain > 0.0f); }
 

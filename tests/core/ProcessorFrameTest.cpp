@@ -177,6 +177,42 @@ TEST_F (ProcessorFrame, ProgramChangeEmptiesTheEffectsWithoutAClick)
     EXPECT_LT (after.getRMSLevel (0, bottom + 50, 11025 - bottom - 50), 1e-5f * ringing);
 }
 
+// Program 1 flips four of program 0's pickup and tone switches. Flipped under ringing strings
+// they would step the sound; they move at the bottom of the program change's fade instead, and
+// a change made after the recall is not undone by it.
+TEST_F (ProcessorFrame, ProgramChangeMovesTheSwitchesWithTheFade)
+{
+    processor->prepareToPlay (44100, 512);
+    processor->setCurrentProgram (0);
+    juce::MidiBuffer chord;
+    for (int note : { 57, 64, 69, 72 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    RunBlock (*processor, 512, chord);
+    RunBlock (*processor, 22050); // past the attack
+    const auto before = RunBlock (*processor, 8820);
+    const auto& e = processor->getEngine()->Impl();
+    ASSERT_EQ (e.mediumWeight, 0.8f);
+
+    auto largestStep = [] (const juce::AudioBuffer<float>& b)
+    {
+        float step = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 1; i < b.getNumSamples(); ++i)
+                step = std::max (step, std::fabs (b.getSample (ch, i) - b.getSample (ch, i - 1)));
+        return step;
+    };
+    processor->setCurrentProgram (1);
+    SetParameter (*processor, Klavex::Treble, 0.0f); // the player's own change, after the recall
+    const auto waiting = RunBlock (*processor, 4000);
+    EXPECT_EQ (e.mediumWeight, 0.8f) << "program 0's switches until the fade's bottom";
+    EXPECT_EQ (e.trebleWeight, 0.0f);
+    const auto after = RunBlock (*processor, 8820);
+    EXPECT_EQ (e.mediumWeight, 0.0f);
+    EXPECT_EQ (e.softWeight, 0.0f);
+    EXPECT_EQ (e.trebleWeight, 0.0f) << "the later change is kept";
+    EXPECT_LT (std::max (largestStep (waiting), largestStep (after)), 1.2f * largestStep (before));
+}
+
 TEST_F (ProcessorFrame, ProgramChangeReleasesEveryKeyBeforeRecall)
 {
     processor->prepareToPlay (44100, 512);

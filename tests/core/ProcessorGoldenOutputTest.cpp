@@ -9,10 +9,10 @@
 // The processor's output must stay the same to the last bit whatever is done to make its block
 // loop faster: these hashes were taken from the straightforward loop (every stage called sample
 // by sample). A performance with every effect on, effects switched while notes ring (their muted
-// changes run at the bottom of a fade, somewhere inside a block), a program recall (whose
-// emptying of the delay and reverb runs at such a bottom too), MIDI controllers and a bend, at
-// both internal rates, through the zero-order hold, and in block sizes that do not divide
-// anything evenly.
+// changes run at the bottom of a fade, somewhere inside a block), a program recall (whose values
+// and emptying of the delay and reverb land at such a bottom too, the pickup feedback going off),
+// MIDI controllers and a bend, at both internal rates, through the zero-order hold, and in block
+// sizes that do not divide anything evenly.
 namespace
 {
 struct Event
@@ -118,11 +118,11 @@ TEST (ProcessorGoldenOutput, BlockLoopKeepsEveryBit)
         std::uint64_t expected;
     };
     const Case cases[] = {
-        { 44100.0, 512, 0x883fe1a1ce2e327full },
-        { 44100.0, 333, 0xb887de64c0fae75bull },
-        { 48000.0, 1024, 0x757970fb55f67b79ull },
-        { 96000.0, 500, 0x6b3bb198655f84c5ull },
-        { 176400.0, 257, 0xcb8e2b962a89f847ull },
+        { 44100.0, 512, 0xa60a31d1d4f96638ull },
+        { 44100.0, 333, 0x5b706c4f82b09674ull },
+        { 48000.0, 1024, 0xc64696a900822f78ull },
+        { 96000.0, 500, 0x09f78ffecaec2a8dull },
+        { 176400.0, 257, 0x7b75cf983fda4dc1ull },
     };
     for (const auto& c : cases)
     {
