@@ -158,6 +158,7 @@ private:
     std::atomic<bool> pendingProgramClear { false }; // a recalled program's values and emptying
     // A program recall in progress on this thread: its direct values wait in programValues.
     std::atomic<std::thread::id> recallingThread {};
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free, "read on the audio thread");
     std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
     std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
     std::atomic<bool> pendingReverbRebuild { false };
