@@ -60,11 +60,8 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (float c)
     {
-        DelayLineInPlace leftLine (left);
-        DelayLineInPlace rightLine (right);
-        Glides glides = CurrentGlides();
-        const StereoSample out = Step (leftLine, rightLine, CurrentSettings(), glides, c);
-        StoreGlides (glides);
+        StereoSample out;
+        ProcessBlock (&c, &out, 1);
         return out;
     }
 
@@ -115,8 +112,8 @@ private:
         tapRight = g.tapRight;
     }
 
-    template <typename Line>
-    KLAVEX_ALWAYS_INLINE static StereoSample Step (Line& leftLine, Line& rightLine, const Settings& s, Glides& g, float c)
+    KLAVEX_ALWAYS_INLINE static StereoSample Step (DelayLineCursor& leftLine, DelayLineCursor& rightLine, const Settings& s,
+                                                   Glides& g, float c)
     {
         // Gliding the read position (rather than jumping) avoids clicks; the echoes bend in pitch.
         g.smoothedTime = s.time + (g.smoothedTime - s.time) * s.timeCoef;

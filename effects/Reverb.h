@@ -60,22 +60,13 @@ public:
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in)
     {
-        if (busy.load (std::memory_order_acquire))
-            return {}; // the dry signal too; nothing advances
-        if (pending.load (std::memory_order_relaxed) != nullptr)
-            AdoptPendingLines();
-
-        LineSet<DelayLineInPlace> l (*lines);
-        float stateA = dampStateA;
-        float stateB = dampStateB;
-        const StereoSample out = Step (l, *this, stateA, stateB, in); // the settings read where used
-        dampStateA = stateA;
-        dampStateB = stateB;
-        return out;
+        ProcessBlock (&in, 1);
+        return in;
     }
 
-    // `count` pairs in place; the same as `count` calls of Process, except that a set of lines
-    // published during the run is taken in at the start of the next one.
+    // `count` pairs in place. A set of lines published during the run is taken in at the start of
+    // the next one; while a rebuild is under way the output is silent (the dry signal too) and
+    // nothing advances.
     KLAVEX_ALWAYS_INLINE void ProcessBlock (StereoSample* io, int count)
     {
         if (pending.load (std::memory_order_relaxed) != nullptr)
@@ -83,7 +74,7 @@ public:
 
         // Line positions, settings and states in locals for the run, so that they can stay in
         // registers.
-        LineSet<DelayLineCursor> l (*lines);
+        LineSet l (*lines);
         const Settings settings = CurrentSettings();
         float stateA = dampStateA;
         float stateB = dampStateB;
@@ -101,12 +92,11 @@ private:
     };
 
     // The ten lines of a set, as a sample's step reaches them.
-    template <typename Line>
     struct LineSet
     {
-        Line diffuser1, diffuser2, diffuser3, diffuser4;
-        Line tankA1, tankA2, tankB1, tankB2;
-        Line delayA, delayB;
+        DelayLineCursor diffuser1, diffuser2, diffuser3, diffuser4;
+        DelayLineCursor tankA1, tankA2, tankB1, tankB2;
+        DelayLineCursor delayA, delayB;
 
         explicit LineSet (Lines& l) noexcept
             : diffuser1 (l.diffuser1), diffuser2 (l.diffuser2), diffuser3 (l.diffuser3), diffuser4 (l.diffuser4),
@@ -132,11 +122,8 @@ private:
 
     Settings CurrentSettings() const noexcept { return { decay, dampA, dampInputA, dampB, dampInputB, level }; }
 
-    // One sample through the diffusers and the tank. The settings come from a Settings copy or
-    // from the reverb itself, which has the same fields.
-    template <typename Line, typename SettingsSource>
-    KLAVEX_ALWAYS_INLINE static StereoSample Step (LineSet<Line>& l, const SettingsSource& s, float& stateA, float& stateB,
-                                                   StereoSample in)
+    // One sample through the diffusers and the tank.
+    KLAVEX_ALWAYS_INLINE static StereoSample Step (LineSet& l, const Settings& s, float& stateA, float& stateB, StereoSample in)
     {
         const float x = 0.5f * (in.left + in.right);
         const float x4 = l.diffuser4.AllPassStep (l.diffuser3.AllPassStep (l.diffuser2.AllPassStep (l.diffuser1.AllPassStep (x))));
