@@ -25,9 +25,18 @@ file(GLOB KLAVEX_CORE_SOURCES CONFIGURE_DEPENDS
 target_sources(Klavex PRIVATE ${KLAVEX_CORE_SOURCES})
 target_include_directories(Klavex PUBLIC ${CMAKE_SOURCE_DIR})
 
+# The editor (editor/) is part of the shared code: the processor creates it.
+file(GLOB KLAVEX_EDITOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/editor/*.cpp)
+if(KLAVEX_EDITOR_SOURCES)
+    target_sources(Klavex PRIVATE ${KLAVEX_EDITOR_SOURCES})
+endif()
+
 # Embedded resources, found by name ("QKVX_FactoryBank.xml" -> QKVX_FactoryBank_xml).
 file(GLOB KLAVEX_RESOURCE_FILES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/resources/*.xml)
+    ${CMAKE_SOURCE_DIR}/resources/*.xml
+    ${CMAKE_SOURCE_DIR}/resources/*.htm
+    ${CMAKE_SOURCE_DIR}/resources/images/*.png
+    ${CMAKE_SOURCE_DIR}/resources/images/*.jpg)
 if(KLAVEX_RESOURCE_FILES)
     juce_add_binary_data(KlavexBinaryData NAMESPACE BinaryData SOURCES ${KLAVEX_RESOURCE_FILES})
     set(KLAVEX_BINARY_DATA KlavexBinaryData)
@@ -61,10 +70,27 @@ target_link_libraries(Klavex
         juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
+# The interface framework (ui/) is a library of its own: JUCE components, nothing of the
+# processor. It is compiled with the plug-in's JUCE settings and takes the JUCE code itself from
+# the shared code it is linked into, so JUCE is compiled once.
+file(GLOB KLAVEX_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+if(KLAVEX_UI_SOURCES)
+    add_library(klavex_ui STATIC ${KLAVEX_UI_SOURCES})
+    target_include_directories(klavex_ui
+        PUBLIC ${CMAKE_SOURCE_DIR}
+        PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
+    target_compile_options(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    target_link_libraries(Klavex PRIVATE klavex_ui)
+endif()
+
 # Executables that host the processor outside a plug-in wrapper (tests, benchmarks, the renderer)
 # link the shared code and compile with the same JUCE settings.
 function(klavex_link_shared_code target)
     target_link_libraries(${target} PRIVATE Klavex klavex_dsp ${KLAVEX_BINARY_DATA})
+    if(TARGET klavex_ui)
+        target_link_libraries(${target} PRIVATE klavex_ui)
+    endif()
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
 endfunction()

@@ -8,6 +8,20 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/deps.sh"
 
+# One private virtual display for every interface test of the run (tests/scripts/with_display.sh
+# would otherwise start one per test).
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    read -r -t 20 display_number <&"$displayfd" || true
+    exec {displayfd}<&-
+    if [ -n "${display_number:-}" ]; then
+        export DISPLAY=":$display_number"
+    fi
+fi
+
 echo "=== release build and tests"
 "$ROOT/scripts/build.sh" "$ROOT/build"
 (cd "$ROOT/build" && ctest --output-on-failure --timeout 900)
