@@ -10,6 +10,7 @@ PACKAGES=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils lv2-dev sordi lilv-utils jalv jackd2 python3
+    fonts-urw-base35 fonts-dejavu-core
 )
 
 missing=()

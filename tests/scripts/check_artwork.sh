@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The pictures in resources/images must be exactly what the artwork generator paints.
+# Usage: check_artwork.sh GENERATOR COMMITTED_FOLDER SCRATCH_FOLDER
+set -euo pipefail
+generator="$1" committed="$2" scratch="$3"
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+"$generator" "$scratch/pictures" > "$scratch/written.txt"
+
+checked=0 failed=0
+while read -r name; do
+    checked=$((checked + 1))
+    if ! cmp -s "$scratch/pictures/$name" "$committed/$name"; then
+        echo "resources/images/$name is not what klavex-artwork paints (run: klavex-artwork resources/images)"
+        failed=$((failed + 1))
+    fi
+done < "$scratch/written.txt"
+
+if [ "$checked" -eq 0 ]; then
+    echo "klavex-artwork wrote no picture"
+    exit 1
+fi
+echo "$checked pictures compared, $failed differ"
+[ "$failed" -eq 0 ]

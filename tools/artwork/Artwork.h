@@ -1,0 +1,44 @@
+#pragma once
+// The pictures of the instrument, each painted from scratch by one function. `allPictures()`
+// lists every file the generator writes into resources/images, in a fixed order.
+
+#include <functional>
+#include <vector>
+#include <juce_graphics/juce_graphics.h>
+
+namespace Artwork
+{
+struct Picture
+{
+    juce::String fileName;
+    std::function<juce::Image()> paint;
+};
+
+std::vector<Picture> allPictures();
+
+// Page backgrounds, 1024 x 512.
+juce::Image paintMainPage();
+juce::Image paintSettingsPage();
+
+// One rocker tab of the tone-switch row as a two-frame strip (72 x 328): frame 0 off, frame 1 on.
+struct ToneTab
+{
+    juce::String caption;
+    juce::Colour body;
+    juce::Colour ink;
+};
+juce::Image paintToneTabStrip (const ToneTab& tab);
+// Paints one frame of a tab into `area` (72 x 164 at scale 1), also used by the splash picture.
+void paintToneTab (juce::Graphics& g, juce::Rectangle<float> area, const ToneTab& tab, bool on);
+const std::vector<ToneTab>& toneTabs();  // Brilliant, Treble, Medium, Soft, C/D, A/B
+
+// The damper lever's cap, 30 x 66.
+juce::Image paintDamperThumb();
+
+// White icons on transparency, square, drawn scaled to their buttons.
+enum class Icon { menu, add, arrowLeft, arrowRight, text, gears, cancel, search };
+juce::Image paintIcon (Icon icon, int size);
+
+// The start-up picture, 674 x 348.
+juce::Image paintSplash();
+} // namespace Artwork

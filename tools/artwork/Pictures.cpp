@@ -1,0 +1,34 @@
+#include "Artwork.h"
+
+namespace Artwork
+{
+std::vector<Picture> allPictures()
+{
+    std::vector<Picture> pictures {
+        { "background.png", paintMainPage },
+        { "settings_bkg.png", paintSettingsPage },
+        { "DamperKnob.png", paintDamperThumb },
+        { "Klavex_Splash.png", paintSplash },
+    };
+
+    const char* stripNames[] { "a01_brilliant.png", "a02_treble.png", "a03_medium.png",
+                               "a04_soft.png", "a05_cd.png", "a06_ab.png" };
+    const auto& tabs = toneTabs();
+    for (size_t i = 0; i < tabs.size(); ++i)
+        pictures.push_back ({ stripNames[i], [tab = tabs[i]] { return paintToneTabStrip (tab); } });
+
+    const std::pair<const char*, std::pair<Icon, int>> icons[] {
+        { "menu.png", { Icon::menu, 64 } },
+        { "add_w64.png", { Icon::add, 64 } },
+        { "arrow_left_w128.png", { Icon::arrowLeft, 128 } },
+        { "arrow_right_w128.png", { Icon::arrowRight, 128 } },
+        { "text_w256.png", { Icon::text, 256 } },
+        { "gears_w128.png", { Icon::gears, 128 } },
+        { "cancel_w128.png", { Icon::cancel, 128 } },
+        { "search_w256.png", { Icon::search, 256 } },
+    };
+    for (const auto& [name, icon] : icons)
+        pictures.push_back ({ name, [icon = icon] { return paintIcon (icon.first, icon.second); } });
+    return pictures;
+}
+} // namespace Artwork
