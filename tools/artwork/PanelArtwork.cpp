@@ -114,7 +114,7 @@ juce::Image paintMainPage()
 
 juce::Image paintSettingsPage()
 {
-    constexpr int woodHeight = 50;
+    constexpr int woodHeight = 46;
     auto page = metalPage (woodHeight, 23);
     juce::Graphics g (page);
 
@@ -126,9 +126,9 @@ juce::Image paintSettingsPage()
 
     // Beneath the pickup feedback knob and its warning (lbl_FeedbackWarning).
     const auto note = Fonts::body (11.0f);
-    drawPrintedText (g, "Strong feedback lets the strings", note, { 770.0f, 262.0f, 180.0f, 14.0f },
+    drawPrintedText (g, "Turned up, the strings", note, { 780.0f, 262.0f, 160.0f, 14.0f },
                      juce::Justification::centred, Palette::printDim);
-    drawPrintedText (g, "ring on and howl by themselves.", note, { 770.0f, 276.0f, 180.0f, 14.0f },
+    drawPrintedText (g, "ring on and howl.", note, { 780.0f, 276.0f, 160.0f, 14.0f },
                      juce::Justification::centred, Palette::printDim);
 
     for (auto corner : { juce::Point<float> { 10.0f, 502.0f }, juce::Point<float> { 1014.0f, 502.0f } })

@@ -1,16 +1,46 @@
 // klavex-artwork: paints the instrument's pictures and writes them as PNG files.
 //   klavex-artwork OUTPUT_FOLDER    writes every picture into the folder (created if needed)
+//   klavex-artwork --preview LAYOUT IMAGE_FOLDER PAGE OUT.png
+//                                   a review picture of one page of a layout (see LayoutPreview.h)
 // Running it again gives byte-identical files; resources/images holds its output.
 
 #include <iostream>
 #include "Artwork.h"
 #include "ArtworkKit.h"
+#include "LayoutPreview.h"
+
+namespace
+{
+int writePreview (const juce::File& layout, const juce::File& images, const juce::String& page, const juce::File& out)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto product = juce::XmlDocument::parse (layout);
+    if (product == nullptr)
+    {
+        std::cerr << "klavex-artwork: cannot read " << layout.getFullPathName() << "\n";
+        return 1;
+    }
+    const auto picture = Artwork::previewPage (*product, page, images);
+    if (! picture.isValid())
+    {
+        std::cerr << "klavex-artwork: no page named " << page << "\n";
+        return 1;
+    }
+    return Artwork::writePng (picture, out) ? 0 : 1;
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc == 6 && juce::String (argv[1]) == "--preview")
+    {
+        const auto here = juce::File::getCurrentWorkingDirectory();
+        return writePreview (here.getChildFile (argv[2]), here.getChildFile (argv[3]), argv[4], here.getChildFile (argv[5]));
+    }
+
     if (argc != 2)
     {
-        std::cerr << "usage: klavex-artwork OUTPUT_FOLDER\n";
+        std::cerr << "usage: klavex-artwork OUTPUT_FOLDER | --preview LAYOUT IMAGE_FOLDER PAGE OUT.png\n";
         return 2;
     }
 
