@@ -156,16 +156,6 @@ void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float cornerRad
     g.drawRoundedRectangle (area.reduced (0.5f), cornerRadius, 1.0f);
 }
 
-void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
-{
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawRoundedRectangle (area.expanded (0.5f).translated (0.0f, 1.0f), cornerRadius, 1.5f);
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (area.withHeight (area.getHeight() * 0.5f).toNearestInt());
-    g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.drawRoundedRectangle (area.reduced (0.5f), cornerRadius, 1.0f);
-}
-
 void drawPrintedText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
                       juce::Rectangle<float> area, juce::Justification justification, juce::Colour ink)
 {

@@ -16,7 +16,6 @@ namespace Palette
     const juce::Colour print     { 0xffefe4cc };  // silk-screened captions
     const juce::Colour printDim  { 0xffa89c86 };
     const juce::Colour brass     { 0xffd9b26a };
-    const juce::Colour amber     { 0xffffb347 };
     const juce::Colour lampOff   { 0xff3a1410 };
     const juce::Colour lampOn    { 0xffff5a2e };
 }
@@ -47,8 +46,6 @@ void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 see
 // A hollow pressed into the panel: dark inside, shadow along the top and left, light along the
 // bottom and right edges.
 void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour inside);
-// A raised plate: light top edge, dark bottom edge.
-void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 
 // Printed text on the panel: the ink with a faint dark shadow below it, so it reads on any surface.
 void drawPrintedText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
