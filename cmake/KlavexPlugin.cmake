@@ -81,6 +81,10 @@ if(KLAVEX_UI_SOURCES)
         PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
     target_compile_definitions(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
     target_compile_options(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    # The program's pictures and fonts, served to the layout by name.
+    target_link_libraries(klavex_ui PRIVATE ${KLAVEX_BINARY_DATA})
+    # Its JUCE code is in the shared code: list that again after the library when linking.
+    target_link_libraries(klavex_ui INTERFACE Klavex)
     target_link_libraries(Klavex PRIVATE klavex_ui)
 endif()
 
