@@ -89,11 +89,11 @@ juce::Image paintMainPage()
 
     // Display window behind the menu, program list, write, previous and next (x 356..742, y 20..52).
     drawRecess (g, { 346.0f, 12.0f, 406.0f, 48.0f }, 5.0f, juce::Colour (0xff0e0d0c));
-    // Plate behind the volume knob and the help and settings buttons (x 865..1010, y 78..128).
-    drawRecess (g, { 856.0f, 72.0f, 162.0f, 58.0f }, 5.0f, juce::Colour (0xff141210));
-
-    for (auto x : { 10.0f, 1014.0f })
-        drawScrew (g, { x, 10.0f }, 4.0f, x * 0.01f);
+    // Plate behind the maker's logo (drawn by the editor at 862, 15; 150 x 50, grey at rest), the
+    // volume knob and the help and settings buttons (x 865..1010, y 78..128).
+    drawRecess (g, { 854.0f, 8.0f, 164.0f, 122.0f }, 6.0f, juce::Colour (0xff121110));
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.fillRect (864.0f, 71.0f, 144.0f, 1.0f);
 
     // Effect groups (WAH WAH EFFECT at 20, 140 and AMPLIFIER at 520, 140; 490 x 100 each):
     // a darker field inside each frame.
