@@ -14,13 +14,12 @@ namespace
 int writePreview (const juce::File& layout, const juce::File& images, const juce::String& page, const juce::File& out)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto product = juce::XmlDocument::parse (layout);
-    if (product == nullptr)
+    if (! layout.existsAsFile())
     {
         std::cerr << "klavex-artwork: cannot read " << layout.getFullPathName() << "\n";
         return 1;
     }
-    const auto picture = Artwork::previewPage (*product, page, images);
+    const auto picture = Artwork::previewPage (layout.loadFileAsString(), page, images);
     if (! picture.isValid())
     {
         std::cerr << "klavex-artwork: no page named " << page << "\n";
