@@ -166,6 +166,14 @@ void drawPrintedText (juce::Graphics& g, const juce::String& text, const juce::F
     g.drawText (text, area, justification, false);
 }
 
+float trackedWidth (const juce::String& text, const juce::Font& font, float tracking)
+{
+    float width = -tracking;
+    for (auto character : text)
+        width += font.getStringWidthFloat (juce::String::charToString (character)) + tracking;
+    return width;
+}
+
 juce::Path trackedTextPath (const juce::String& text, const juce::Font& font, float tracking)
 {
     juce::Path path;
@@ -186,10 +194,7 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, const juce::F
                       float tracking, juce::Colour ink)
 {
     auto path = trackedTextPath (text, font, tracking);
-    float width = -tracking;
-    for (auto character : text)
-        width += font.getStringWidthFloat (juce::String::charToString (character)) + tracking;
-    const auto box = justification.appliedToRectangle (juce::Rectangle<float> (width, font.getHeight()), area);
+    const auto box = justification.appliedToRectangle (juce::Rectangle<float> (trackedWidth (text, font, tracking), font.getHeight()), area);
     path.applyTransform (juce::AffineTransform::translation (box.getX(), box.getY()));
 
     g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -202,9 +207,7 @@ void drawHeading (juce::Graphics& g, const juce::String& text, const juce::Font&
                   juce::Rectangle<float> area, juce::Colour ink)
 {
     const auto tracking = font.getHeight() * 0.12f;
-    float textWidth = -tracking;
-    for (auto character : text)
-        textWidth += font.getStringWidthFloat (juce::String::charToString (character)) + tracking;
+    const auto textWidth = trackedWidth (text, font, tracking);
     drawTrackedText (g, text, font, area, juce::Justification::centred, tracking, ink);
 
     const auto gap = 8.0f;

@@ -59,6 +59,7 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, const juce::F
                       juce::Rectangle<float> area, juce::Justification justification,
                       float tracking, juce::Colour ink);
 juce::Path trackedTextPath (const juce::String& text, const juce::Font& font, float tracking);
+float trackedWidth (const juce::String& text, const juce::Font& font, float tracking);
 
 // Writes `image` as PNG; returns false if the file could not be written.
 bool writePng (const juce::Image& image, const juce::File& file);
