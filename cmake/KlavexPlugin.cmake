@@ -88,6 +88,21 @@ if(KLAVEX_UI_SOURCES)
     target_link_libraries(Klavex PRIVATE klavex_ui)
 endif()
 
+# The standalone program's own application (standalone/): a library linked only into the
+# Standalone target (and its tests), which then uses our application instead of the stock one.
+file(GLOB KLAVEX_STANDALONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
+if(KLAVEX_STANDALONE_SOURCES AND TARGET Klavex_Standalone)
+    add_library(klavex_standalone STATIC ${KLAVEX_STANDALONE_SOURCES})
+    target_include_directories(klavex_standalone
+        PUBLIC ${CMAKE_SOURCE_DIR}
+        PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(klavex_standalone PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
+    target_compile_options(klavex_standalone PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    target_link_libraries(klavex_standalone PUBLIC Klavex ${KLAVEX_BINARY_DATA})
+    target_link_libraries(Klavex_Standalone PRIVATE klavex_standalone)
+    target_compile_definitions(Klavex_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 # Executables that host the processor outside a plug-in wrapper (tests, benchmarks, the renderer)
 # link the shared code and compile with the same JUCE settings.
 function(klavex_link_shared_code target)

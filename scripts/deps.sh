@@ -11,6 +11,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils lv2-dev sordi lilv-utils jalv jackd2 python3
     fonts-urw-base35 fonts-dejavu-core
+    xdotool imagemagick
 )
 
 missing=()

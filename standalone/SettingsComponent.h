@@ -1,0 +1,39 @@
+#pragma once
+
+#include "standalone/StandalonePluginHolder.h"
+
+namespace QelStandalone
+{
+// The audio/MIDI device settings: output device, channels, rate, buffer size and MIDI inputs, on
+// its own dark colour scheme. Shown in its own dialog or on the editor's device settings page.
+class StandalonePluginHolder::SettingsComponent : public juce::Component,
+                                                  private juce::ChangeListener
+{
+public:
+    SettingsComponent (StandalonePluginHolder& holder, juce::AudioDeviceManager& deviceManager,
+                       int maxInputChannels, int maxOutputChannels);
+    ~SettingsComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The scheme every part of the panel draws with; its owner may adjust colours on it.
+    juce::LookAndFeel_V4& getSchemeLookAndFeel() noexcept { return scheme; }
+
+    static constexpr const char* noDeviceText = "No audio device is open: choose an output device below.";
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void showDeviceState();
+
+    juce::LookAndFeel_V4 scheme;
+    StandalonePluginHolder& owner;
+    juce::AudioDeviceManager& manager;
+    juce::AudioDeviceSelectorComponent deviceSelector;
+    juce::Label shouldMuteLabel;
+    juce::ToggleButton shouldMuteButton;
+    juce::Label noDeviceLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)
+};
+} // namespace QelStandalone

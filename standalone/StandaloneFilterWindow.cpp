@@ -1,0 +1,74 @@
+#include "standalone/StandaloneFilterWindow.h"
+
+#include "standalone/MainContentComponent.h"
+
+namespace QelStandalone
+{
+namespace
+{
+const juce::Identifier windowXKey ("windowX");
+const juce::Identifier windowYKey ("windowY");
+} // namespace
+
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                const juce::Array<StandalonePluginHolder::PluginInOuts>& constrainToConfiguration,
+                                                bool autoOpenMidiDevices)
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+{
+    setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
+
+    pluginHolder = std::make_unique<StandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings,
+                                                             preferredDefaultDeviceName, preferredSetupOptions,
+                                                             constrainToConfiguration, autoOpenMidiDevices);
+
+    setContentOwned (new MainContentComponent (*this), true);
+    restorePosition();
+
+    if (auto* editor = getAudioProcessor()->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    if (auto* settings = pluginHolder->getSettings())
+    {
+        settings->setValue (windowXKey.toString(), getX());
+        settings->setValue (windowYKey.toString(), getY());
+    }
+
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void StandaloneFilterWindow::restorePosition()
+{
+    if (auto* settings = pluginHolder->getSettings())
+    {
+        const int x = settings->getIntValue (windowXKey.toString(), positionNotSet);
+        const int y = settings->getIntValue (windowYKey.toString(), positionNotSet);
+
+        if (x != positionNotSet && y != positionNotSet)
+        {
+            setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+            return;
+        }
+    }
+
+    centreWithSize (getWidth(), getHeight());
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneFilterWindow::resized()
+{
+    DocumentWindow::resized();
+}
+} // namespace QelStandalone

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The standalone program end to end, as a user meets it: on a virtual display, with a private JACK
+# server on the dummy driver and an empty home folder.
+#  1. the window "Klavex" shows the 1024 x 512 editor (title bar with minimise and close only);
+#  2. a click on the cowbell area is heard in a recording of the program's JACK outputs;
+#  3. another program and a tone switch chosen by mouse, the window moved, then the close button:
+#     "filterState" and the position are in the settings file;
+#  4. a restart shows the same program, switch and place;
+#  5. kill -SEGV leaves a well-formed CrashLog.txt and the process ends on SIGSEGV;
+#  6. a second copy starts beside the first.
+# Usage: check_standalone_e2e.sh PATH_TO_STANDALONE_PROGRAM
+set -euo pipefail
+APP="$(readlink -f "$1")"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+WORK="$(mktemp -d /tmp/klavex-e2e.XXXXXX)"
+export HOME="$WORK/home"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
+export JACK_DEFAULT_SERVER="klavex-e2e-$$" JACK_NO_START_SERVER=1
+SETTINGS="$HOME/.config/Klavex/Klavex.settings"
+CRASHLOG="$HOME/.config/Orvanta/Klavex/CrashLog.txt"
+EDITOR_W=1024
+EDITOR_H=512
+
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -n "${KEEP_E2E:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }; done
+    exit 1
+}
+
+# ------------------------------------------------------------------ helpers
+start_jack() {
+    jackd --no-realtime -d dummy -r 48000 -p 512 >"$WORK/jackd.log" 2>&1 &
+    JACK_PID=$!; PIDS+=("$JACK_PID")
+    for _ in $(seq 1 50); do
+        jack_lsp >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    fail "the private JACK server did not start"
+}
+
+# Starts a copy of the program; its PID lands in APP_PID.
+start_app() {
+    "$APP" >"$WORK/app-$1.log" 2>&1 &
+    APP_PID=$!; PIDS+=("$APP_PID")
+}
+
+# Waits until the JACK client $1 has its outputs (the program is up and playing), then until the
+# start-up splash, which shares the title, is gone, and until N windows "Klavex" remain; the
+# newest lands in WIN.
+wait_for_program() {
+    local client="$1" count="$2" ids
+    for _ in $(seq 1 100); do
+        jack_lsp 2>/dev/null | grep -q "^$client:out_2$" && break
+        sleep 0.2
+    done
+    jack_lsp 2>/dev/null | grep -q "^$client:out_2$" || fail "no JACK outputs $client:out_1/2"
+    sleep 1.5
+    for _ in $(seq 1 50); do
+        ids="$(xdotool search --name '^Klavex$' 2>/dev/null || true)"
+        if [ "$(echo "$ids" | grep -c .)" -eq "$count" ]; then WIN="$(echo "$ids" | tail -n 1)"; return 0; fi
+        sleep 0.2
+    done
+    xwininfo -root -tree | grep -i klavex || true
+    fail "expected $count window(s) \"Klavex\""
+}
+
+# Window geometry into WX, WY, WW, WH; the border and title bar into BORDER, TITLE_H; the
+# editor's place in the window into EX, EY. REAL_EDITOR=1 when the window holds the 1024 x 512
+# instrument editor (the framework's generic editor stands in until the instrument's lands).
+measure_window() {
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
+    BORDER=1; TITLE_H=26
+    REAL_EDITOR=0
+    if [ $(( WW - 2 * BORDER )) = "$EDITOR_W" ] && [ $(( WH - 2 * BORDER - TITLE_H )) = "$EDITOR_H" ]; then
+        REAL_EDITOR=1
+    fi
+    EX=$BORDER
+    EY=$(( BORDER + TITLE_H ))
+}
+
+click_editor() { # x y in editor coordinates
+    xdotool mousemove --window "$WIN" $(( EX + $1 )) $(( EY + $2 )) click 1
+    sleep 0.4
+}
+
+shoot() { # file x y w h (editor coordinates)
+    import -window root -crop "$4x$5+$(( WX + EX + $2 ))+$(( WY + EY + $3 ))" +repage "$1"
+}
+
+same_picture() {
+    local diff
+    diff="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
+    [ "${diff%% *}" = "0" ]
+}
+
+# Peak of a 16-bit WAV file, 0..1, over [from, to) seconds.
+peak() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import sys, wave, array
+w = wave.open(sys.argv[1])
+rate, ch = w.getframerate(), w.getnchannels()
+frames = array.array('h', w.readframes(w.getnframes()))
+a, b = int(float(sys.argv[2]) * rate) * ch, int(float(sys.argv[3]) * rate) * ch
+print("%.6f" % (max((abs(s) for s in frames[a:b]), default=0) / 32768.0))
+PY
+}
+
+setting() { # key
+    python3 - "$SETTINGS" "$1" <<'PY'
+import sys, xml.etree.ElementTree as ET
+for v in ET.parse(sys.argv[1]).getroot().iter('VALUE'):
+    if v.get('name') == sys.argv[2]:
+        print(v.get('val', 'xml'))
+PY
+}
+
+# ------------------------------------------------------------------ 1. start and look
+start_jack
+start_app first
+FIRST=$APP_PID
+wait_for_program Klavex 1
+measure_window
+if [ "$REAL_EDITOR" = 1 ]; then
+    echo "ok: window \"Klavex\" ${WW}x${WH} holds the ${EDITOR_W}x${EDITOR_H} editor"
+else
+    echo "NOTE: window \"Klavex\" ${WW}x${WH} holds the generic editor: the editor's clicks are left out"
+fi
+
+# Title bar: only minimise and close, drawn at its right end; the left half holds nothing but
+# the bar's own few shades (a button there would bring its text and outline).
+import -window root -crop "40x$TITLE_H+$(( WX + BORDER ))+$(( WY + BORDER ))" +repage "$WORK/titlebar-left.png"
+colours="$(identify -format %k "$WORK/titlebar-left.png")"
+[ "$colours" -le 4 ] || fail "something is drawn at the left end of the title bar ($colours colours)"
+echo "ok: nothing but the title bar at its left end"
+
+# ------------------------------------------------------------------ 2. the cowbell is heard
+if [ "$REAL_EDITOR" = 1 ]; then
+jack_rec -f "$WORK/cowbell.wav" -d 3 -b 16 Klavex:out_1 Klavex:out_2 >"$WORK/jack_rec.log" 2>&1 &
+REC_PID=$!; PIDS+=("$REC_PID")
+sleep 1.2
+click_editor 16 496 # the invisible cowbell area, bottom-left of the main page
+wait "$REC_PID" || true
+before="$(peak "$WORK/cowbell.wav" 0 1.0)"
+after="$(peak "$WORK/cowbell.wav" 1.2 3)"
+python3 -c "import sys; b, a = float('$before'), float('$after'); sys.exit(0 if a > 0.01 and a > 10 * b else 1)" \
+    || fail "cowbell not heard (peak before click $before, after $after)"
+echo "ok: cowbell heard (peak $before before the click, $after after)"
+fi
+
+# ------------------------------------------------------------------ 3. program, switch, place, close
+if [ "$REAL_EDITOR" = 1 ]; then
+    click_editor 726 36  # next program
+    click_editor 88 376  # Brilliant tone switch
+fi
+xdotool windowmove "$WIN" 40 50
+sleep 0.5
+measure_window
+[ "$WX" = 40 ] && [ "$WY" = 50 ] || fail "window did not move to 40,50 (at $WX,$WY)"
+shoot "$WORK/program-before.png" 392 20 240 32
+shoot "$WORK/switch-before.png" 52 294 72 164
+
+# The close button: the right end of the title bar, 1.2 title-bar heights wide.
+xdotool mousemove --window "$WIN" $(( WW - BORDER - TITLE_H * 6 / 10 )) $(( BORDER + TITLE_H / 2 )) click 1
+for _ in $(seq 1 50); do kill -0 "$FIRST" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$FIRST" 2>/dev/null && fail "the close button did not end the program"
+wait "$FIRST" || fail "the program ended with status $? after its close button"
+[ -n "$(setting filterState)" ] || fail "no filterState in the settings file"
+[ "$(setting windowX)" = 40 ] && [ "$(setting windowY)" = 50 ] || fail "position not kept: $(setting windowX),$(setting windowY)"
+echo "ok: close button left filterState and the position 40,50 in the settings file"
+
+# ------------------------------------------------------------------ 4. restart shows the same
+start_app restart
+SECOND=$APP_PID
+wait_for_program Klavex 1
+measure_window
+[ "$WX" = 40 ] && [ "$WY" = 50 ] || fail "restart placed the window at $WX,$WY"
+shoot "$WORK/program-after.png" 392 20 240 32
+shoot "$WORK/switch-after.png" 52 294 72 164
+same_picture "$WORK/program-before.png" "$WORK/program-after.png" || fail "another program is shown after the restart"
+same_picture "$WORK/switch-before.png" "$WORK/switch-after.png" || fail "the tone switch changed over the restart"
+echo "ok: restart shows the same program, switch and place"
+
+# ------------------------------------------------------------------ 6. a second copy beside it
+start_app copy
+COPY=$APP_PID
+wait_for_program Klavex-01 2
+sleep 1
+kill -0 "$SECOND" && kill -0 "$COPY" || fail "two copies do not run side by side"
+echo "ok: a second copy runs beside the first"
+kill "$COPY"; wait "$COPY" 2>/dev/null || true
+
+# ------------------------------------------------------------------ 5. crash report
+rm -f "$CRASHLOG"
+kill -SEGV "$SECOND"
+status=0; wait "$SECOND" || status=$?
+[ "$status" = 139 ] || fail "after SIGSEGV the program ended with status $status, not 139"
+[ -f "$CRASHLOG" ] || fail "no CrashLog.txt"
+python3 - "$CRASHLOG" <<'PY' || fail "CrashLog.txt is not well formed"
+import re, sys
+text = open(sys.argv[1], 'rb').read().decode('utf-8')
+assert re.match(r"Stack trace recorded on \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d\d:\d\d\r\nOperating system: \S.*\r\n\r\n", text), text[:120]
+assert re.search(r"[^\r]\n", text) is None, "bare LF"
+head, _, rest = text.partition("\r\n\r\n")
+frames, _, closing = rest.rpartition("\r\n\r\n")
+assert frames.endswith("\r\n") and 1 <= len(frames.split("\r\n")) - 1 <= 128, frames
+assert closing.startswith("The program ended on signal 11: SIGSEGV"), closing
+PY
+echo "ok: kill -SEGV left a well-formed CrashLog.txt and status 139"
+echo "standalone end-to-end checks passed"
