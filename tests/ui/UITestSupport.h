@@ -126,10 +126,11 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, j
                              &c, &c, now, dragged ? at.translated (-20.0f, -20.0f) : at, now, 1, dragged);
 }
 
-/** Presses and releases the left button on the component at a point. */
+/** Presses and releases a button on the component at a point (as in JUCE, the release carries the
+    released button in its modifiers). */
 inline void click (juce::Component& c, juce::Point<float> at = { 2.0f, 2.0f }, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     c.mouseDown (mouseEvent (c, at, mods));
-    c.mouseUp (mouseEvent (c, at, mods.withoutMouseButtons()));
+    c.mouseUp (mouseEvent (c, at, mods));
 }
 } // namespace UITest
