@@ -1,0 +1,221 @@
+#include "ui/QelCustomComboBox.h"
+#include "WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using widgettest::DesktopPage;
+using widgettest::Mouse;
+
+namespace
+{
+// The program list of the main page: a 240 x 32 box at (392, 20) on a 1024 x 512 page, 30-pixel entries.
+struct ComboFixture : public widgettest::PageTest<1024, 512>
+{
+    QelCustomComboBox box { 0 };
+    int changes = 0;
+
+    void SetUp() override
+    {
+        box.setBounds (392, 20, 240, 32);
+        box.setItemHeight (30);
+        box.addItem ("Alpha", 1);
+        box.addItem ("-", 0);
+        box.addItem ("Gamma", 10);
+        box.onChange = [this] { ++changes; };
+        page.addAndMakeVisible (box);
+    }
+
+    void clickBox() { mouse.click (box.getBounds().getCentre()); }
+    /** A click on entry i of the open list. */
+    void clickEntry (int i)
+    {
+        const auto list = box.getListView().getBounds();
+        mouse.click ({ list.getCentreX(), list.getY() + i * 30 + 15 });
+    }
+};
+} // namespace
+
+TEST_F (ComboFixture, OpensBelowAndClosesAtOnceWithTimeZero)
+{
+    clickBox();
+    ASSERT_TRUE (box.isOpen());
+    EXPECT_FALSE (box.isOpenedAbove());
+    // Top = box top + entry height; three entries fit below.
+    EXPECT_EQ (box.getListView().getBounds(), juce::Rectangle<int> (392, 50, 240, 90));
+
+    mouse.click ({ 100, 400 }); // anywhere else on the page
+    EXPECT_FALSE (box.isOpen());
+    EXPECT_FALSE (box.isListAttached());
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (ComboFixture, ReportsTheChosenIdOnceAndSkipsSeparators)
+{
+    clickBox();
+    clickEntry (1); // the separator
+    EXPECT_TRUE (box.isOpen());
+    EXPECT_EQ (changes, 0);
+
+    clickEntry (2);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (box.getSelectedId(), 10);
+    EXPECT_EQ (box.getCurrentText(), "Gamma");
+    EXPECT_FALSE (box.isListAttached());
+
+    // Choosing the selected entry again still reports it.
+    clickBox();
+    clickEntry (2);
+    EXPECT_EQ (changes, 2);
+}
+
+TEST_F (ComboFixture, ClickOnTheBoxOrEscapeClosesWithoutChoosing)
+{
+    clickBox();
+    clickBox();
+    EXPECT_FALSE (box.isListAttached());
+
+    clickBox();
+    ASSERT_TRUE (box.isOpen());
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &box));
+    EXPECT_FALSE (box.isListAttached());
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (ComboFixture, AnimatesOpenAndClosedOverTheSetTime)
+{
+    box.setAnimationTime (120);
+    clickBox();
+    EXPECT_TRUE (box.isListAttached());
+    EXPECT_FALSE (box.isOpen()) << "open only once the list has grown";
+    EXPECT_LT (box.getListView().getHeight(), 90);
+
+    widgettest::pump (400);
+    EXPECT_TRUE (box.isOpen());
+    EXPECT_EQ (box.getListView().getBounds(), juce::Rectangle<int> (392, 50, 240, 90));
+
+    box.Hide();
+    EXPECT_TRUE (box.isListAttached()) << "still shrinking";
+    widgettest::pump (400);
+    EXPECT_FALSE (box.isListAttached());
+    EXPECT_FALSE (box.isOpen());
+}
+
+TEST_F (ComboFixture, SelectionFromOutsideMarksTheEntryWithoutReporting)
+{
+    box.setSelectedId (10);
+    EXPECT_EQ (box.getCurrentText(), "Gamma");
+    EXPECT_TRUE (box.getItem (2)->isSelected());
+    EXPECT_FALSE (box.getItem (0)->isSelected());
+
+    box.setSelectedId (77); // no such entry: the text stays
+    EXPECT_EQ (box.getCurrentText(), "Gamma");
+    EXPECT_FALSE (box.getItem (2)->isSelected());
+
+    box.setSelectedId (10);
+    clickBox();
+    // Marker centred on the third row, in the gutter: 30 * 3 - 5 - 15.
+    EXPECT_EQ (box.getListContainer().markerPosition, 70);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (ComboFixture, OwnerMayRefillTheListFromItsChangeFunction)
+{
+    box.onChange = [this] {
+        ++changes;
+        box.clear();
+        box.addItem ("Fresh", 5);
+    };
+    clickBox();
+    clickEntry (0);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getCurrentText(), "Alpha") << "emptying keeps the selection and its text";
+    ASSERT_EQ (box.getNumItems(), 1);
+    EXPECT_EQ (box.getItem (0)->getText(), "Fresh");
+}
+
+TEST_F (ComboFixture, MenuModeDrawsNothingAndShowsNoMarkerButReports)
+{
+    box.setMenuMode (true);
+    box.setSelectedId (1);
+    const auto picture = box.createComponentSnapshot (box.getLocalBounds(), false);
+    for (int y = 0; y < picture.getHeight(); y += 3)
+        for (int x = 0; x < picture.getWidth(); x += 3)
+            ASSERT_EQ (picture.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+
+    clickBox();
+    EXPECT_EQ (box.getListContainer().markerPosition, 0);
+    clickEntry (2);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (box.getSelectedId(), 10);
+}
+
+TEST_F (ComboFixture, DrawsFrameArrowAndFill)
+{
+    box.setColour (juce::Label::backgroundColourId, juce::Colours::blue);
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colours::red);
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+
+    EXPECT_EQ (widgettest::pixelOf (box, 100, 0), juce::Colours::red);
+    EXPECT_EQ (widgettest::pixelOf (box, 100, 20), juce::Colours::blue);
+    // The chevron's lowest point: (width - 20, height / 2 + 3).
+    EXPECT_EQ (widgettest::pixelOf (box, 220, 18).getBrightness(), 1.0f);
+
+    box.setDrawArrow (false);
+    EXPECT_EQ (widgettest::pixelOf (box, 220, 18), juce::Colours::blue);
+}
+
+namespace
+{
+struct PlacementCase
+{
+    const char* name;
+    juce::Rectangle<int> box;
+    int itemWidth;
+    int numItems;
+    bool forceBelow;
+    bool expectAbove;
+};
+} // namespace
+
+// The list stays inside the page whatever the box's place; it opens above near the bottom edge
+// unless forced below.
+TEST (QelCustomComboBox, ListStaysInsideThePageNearItsEdges)
+{
+    const PlacementCase cases[] = {
+        { "top", { 10, 20, 200, 30 }, 0, 5, false, false },
+        { "bottom", { 10, 480, 200, 30 }, 0, 5, false, true },
+        { "bottom, long list", { 10, 480, 200, 30 }, 0, 40, false, true },
+        { "bottom, forced below", { 10, 480, 200, 30 }, 0, 5, true, false },
+        { "right edge, wide entries", { 900, 20, 100, 30 }, 240, 5, false, false },
+        { "bottom right", { 950, 470, 74, 30 }, 300, 3, false, true },
+        { "long list at the top", { 10, 20, 200, 30 }, 0, 40, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DesktopPage page (1024, 512);
+        Mouse mouse (page);
+        QelCustomComboBox box (0);
+        box.setBounds (c.box);
+        box.setItemHeight (30);
+        box.setItemWidth (c.itemWidth);
+        box.setForceOpenBelow (c.forceBelow);
+        for (int i = 1; i <= c.numItems; ++i)
+            box.addItem ("Item " + juce::String (i), i);
+        page.addAndMakeVisible (box);
+
+        mouse.click (c.box.getCentre());
+        ASSERT_TRUE (box.isOpen());
+        const auto list = box.getListView().getBounds();
+        EXPECT_EQ (box.isOpenedAbove(), c.expectAbove);
+        EXPECT_TRUE (page.getLocalBounds().contains (list)) << list.toString();
+        EXPECT_EQ (list.getWidth(), c.itemWidth > 0 ? c.itemWidth : c.box.getWidth());
+        if (c.expectAbove)
+        {
+            EXPECT_EQ (list.getBottom(), c.box.getY());
+        }
+        page.removeAllChildren();
+    }
+}

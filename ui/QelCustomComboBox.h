@@ -1,0 +1,156 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** A drop-down list whose list is not a pop-up window but a panel that grows out of the box inside
+    the same page, with an animated open and close. Items are reported by item ID.
+
+    The owner fills it with addItem (a text of "-" makes a separator line), may empty it with clear,
+    selects from outside with setSelectedId (no change notification) and hears the user's choices
+    through onChange. In menu mode the box draws nothing: it is an invisible click area that opens
+    a menu. */
+class QelCustomComboBox : public juce::Component,
+                          public juce::KeyListener,
+                          public juce::FocusChangeListener,
+                          private juce::Timer
+{
+public:
+    /** One entry of the list. */
+    class ClickableLabel : public juce::Label
+    {
+    public:
+        ClickableLabel (const juce::String& text, int itemId, bool isEnabled, bool isSeparator);
+
+        int getItemId() const noexcept { return itemId; }
+        bool isSelected() const noexcept { return selected; }
+        bool isSeparator() const noexcept { return separator; }
+
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        friend class QelCustomComboBox;
+        int itemId;
+        bool selected = false;
+        bool enabled;
+        bool separator;
+        bool usesBoxTextColour = false; // follows the box's text colour when that changes
+        std::function<void (int)> onClick;
+    };
+
+    /** The scrolling view of the list: draws the frame and the "more above / below" arrows. */
+    class ViewportWithOverlay : public juce::Viewport
+    {
+    public:
+        void paintOverChildren (juce::Graphics&) override;
+    };
+
+    /** Holds the entries; draws the list background and the marker of the selected entry. */
+    class ListContainerComponent : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics&) override;
+        int markerPosition = 0; // 0: no marker
+    };
+
+    /** The defaults of the class; the layout passes its own animation time (0 when absent). */
+    explicit QelCustomComboBox (int animationTimeMs = 150, bool drawArrow = true, bool menuMode = false);
+    ~QelCustomComboBox() override;
+
+    /** Called after the user picks an item, also when it was already selected. */
+    std::function<void()> onChange;
+
+    /** Appends an entry. A text of exactly "-" makes a separator. A transparent black colour means
+        the box's own text colour (juce::ComboBox::textColourId). A disabled entry cannot be picked. */
+    void addItem (const juce::String& text, int itemId, bool enabled = true,
+                  juce::Colour colour = juce::Colours::transparentBlack);
+
+    /** Deletes every entry; the selected ID and the shown text stay. */
+    void clear();
+
+    int getNumItems() const noexcept { return items.size(); }
+    ClickableLabel* getItem (int index) const noexcept { return items[index]; }
+
+    /** Selects from outside, without calling onChange: marks every entry with that ID and shows
+        its text (an ID no entry has leaves the text as it was). */
+    void setSelectedId (int itemId);
+    int getSelectedId() const noexcept { return selectedId; }
+
+    /** The text shown in the box. */
+    const juce::String& getCurrentText() const noexcept { return currentText; }
+
+    /** Closes the list (animated). */
+    void Hide();
+
+    /** True while the list is fully open. */
+    bool isOpen() const noexcept { return open; }
+    bool isOpenedAbove() const noexcept { return openedAbove; }
+    /** True from the moment the list is put on the page until it is taken off again. */
+    bool isListAttached() const noexcept { return listView.getParentComponent() != nullptr; }
+
+    void setForceOpenBelow (bool shouldOpenBelow) noexcept { forceOpenBelow = shouldOpenBelow; }
+    /** Entry size in pixels; 0 uses the box's own width / height. */
+    void setItemWidth (int width) noexcept { itemWidth = juce::jmax (0, width); }
+    void setItemHeight (int height) noexcept { itemHeight = juce::jmax (0, height); }
+    void setAnimationTime (int milliseconds) noexcept { animationTime = juce::jmax (0, milliseconds); }
+    int getAnimationTime() const noexcept { return animationTime; }
+    void setDrawArrow (bool shouldDraw) { drawArrow = shouldDraw; repaint(); }
+    void setMenuMode (bool isMenu) { menuMode = isMenu; repaint(); }
+    bool isMenuMode() const noexcept { return menuMode; }
+    /** The font of the box text; its height is set when the box draws itself. */
+    void setFont (const juce::Font& newFont) { font = newFont; repaint(); }
+
+    ViewportWithOverlay& getListView() noexcept { return listView; }
+    ListContainerComponent& getListContainer() noexcept { return listContainer; }
+
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void colourChanged() override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+private:
+    /** Hears every mouse release on the page while the list is open. */
+    struct PageClickWatcher : public juce::MouseListener
+    {
+        explicit PageClickWatcher (QelCustomComboBox& b) : box (b) {}
+        void mouseUp (const juce::MouseEvent&) override;
+        QelCustomComboBox& box;
+    };
+
+    enum class Pending { nothing, finishOpening, finishClosing };
+
+    void openList();
+    void itemClicked (int itemId);
+    void finishOpening();
+    void finishClosing();
+    void timerCallback() override;
+    void copyColoursToList();
+    bool isPartOfList (const juce::Component*) const;
+    void moveListView (juce::Rectangle<int> target);
+
+    bool open = false;
+    bool openedAbove = false;
+    bool forceOpenBelow = false;
+    ListContainerComponent listContainer;
+    ViewportWithOverlay listView;
+    int selectedId = 0;
+    juce::OwnedArray<ClickableLabel> items;
+    juce::Font font;
+    int animationTime;
+    bool drawArrow;
+    bool menuMode;
+    int itemHeight = 0;
+    int itemWidth = 0;
+    juce::String currentText;
+
+    PageClickWatcher pageClickWatcher { *this };
+    juce::Component::SafePointer<juce::Component> listParent;
+    Pending pending = Pending::nothing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QelCustomComboBox)
+};
