@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterWindow.h"
 
+#include "standalone/EditorSettingsPage.h"
 #include "standalone/MainContentComponent.h"
 
 namespace QelStandalone
@@ -24,6 +25,8 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
                                                              preferredDefaultDeviceName, preferredSetupOptions,
                                                              constrainToConfiguration, autoOpenMidiDevices);
 
+    // The editor's device settings page embeds the settings panel of this window's holder.
+    EditorSettingsPage::Register();
     setContentOwned (new MainContentComponent (*this), true);
     restorePosition();
 

@@ -98,6 +98,9 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
         shouldMuteInput = settings->getBoolValue (shouldMuteInputKey.toString(), true);
     }
 
+    if (savedState == nullptr && options == nullptr && preferredDefaultDeviceName.isEmpty())
+        savedState = RunningJackServerSetup();
+
     // With no device at all this leaves the manager closed; the editor still works.
     deviceManager.initialise (enableAudioInput ? getChannelCount (true) : 0, getChannelCount (false),
                               savedState.get(), true, preferredDefaultDeviceName, options.get());
@@ -113,6 +116,26 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
 
     if (autoOpenMidiDevices)
         startTimer (500);
+}
+
+std::unique_ptr<juce::XmlElement> StandalonePluginHolder::RunningJackServerSetup()
+{
+    // On Linux a running JACK server is where musicians want the sound; the framework would
+    // otherwise try ALSA first, whose card the server holds.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != "JACK")
+            continue;
+        type->scanForDevices();
+        const auto outputs = type->getDeviceNames (false);
+        if (outputs.isEmpty())
+            return nullptr;
+        auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        setup->setAttribute ("deviceType", type->getTypeName());
+        setup->setAttribute ("audioOutputDeviceName", outputs[juce::jmax (0, type->getDefaultDeviceIndex (false))]);
+        return setup;
+    }
+    return nullptr;
 }
 
 void StandalonePluginHolder::savePluginState()

@@ -50,6 +50,8 @@ public:
     juce::Array<PluginInOuts> channelConfiguration;
 
 private:
+    // With no saved device setup: a setup for a running JACK server's default device, if any.
+    std::unique_ptr<juce::XmlElement> RunningJackServerSetup();
     // Channels of the first allowed configuration, else of the processor's main bus.
     int getChannelCount (bool isInput) const;
 
