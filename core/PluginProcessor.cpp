@@ -177,6 +177,7 @@ void KlavexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         HandleMidiMessage (metadata.getMessage());
 
     RenderBlock (buffer);
+    outputLevel.store (outputVolume->MeterValue(), std::memory_order_relaxed);
 }
 
 void KlavexAudioProcessor::ApplyPendingChanges()
@@ -210,6 +211,7 @@ void KlavexAudioProcessor::ApplyPendingChanges()
 
     pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
     vrk->BeginBlock();
+    ApplyEditorCommands (*vrk);
 }
 
 void KlavexAudioProcessor::ClearEffectStates()

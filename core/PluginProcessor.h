@@ -84,6 +84,14 @@ public:
     // Appends editor keyboard notes for the next block (message thread).
     void QueueMidiFromEditor (const juce::MidiMessage& message);
 
+    // Editor commands for the engine (any thread): the audio thread carries them out at the start
+    // of its next block, where a MIDI event at position 0 would act.
+    void PlayCowbell();      // the cowbell sample (the engine's note 0) at full velocity
+    void ResetAftertouch();  // the aftertouch pitch offset back to 0
+    void ResetPitchBend();   // the pitch-bend offset back to 0
+    // The output meter after the last block (any thread; the meter itself is rebuilt with the DSP).
+    float GetOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
+
     // The user's data folder: application data + "/Orvanta/Klavex/".
     static juce::String DefaultSettingsFolder();
 
@@ -160,6 +168,10 @@ private:
     std::atomic<std::thread::id> recallingThread {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free, "read on the audio thread");
     std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
+    std::atomic<bool> pendingCowbell { false };          // editor commands for the engine
+    std::atomic<bool> pendingAftertouchReset { false };
+    std::atomic<bool> pendingPitchBendReset { false };
+    std::atomic<float> outputLevel { 0.0f };
     std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
     std::atomic<bool> pendingReverbRebuild { false };
 
@@ -185,6 +197,7 @@ private:
 
     // Audio thread, at the start of every block.
     void ApplyPendingChanges();
+    void ApplyEditorCommands (CQelVrk& vrk);
     void HandleMidiMessage (const juce::MidiMessage& message);
     void RenderBlock (juce::AudioBuffer<float>& buffer);
     // Wah and amplifier filters, both delay lines and the reverb; audio thread.

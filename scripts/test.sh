@@ -28,12 +28,12 @@ echo "=== release build and tests"
 
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer"
 "$ROOT/scripts/build.sh" "$ROOT/build-asan" -DKLAVEX_SANITIZE=address \
-    -- klavex_engine_tests klavex_effects_tests klavex_tests
+    -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer|artwork)_|NOT_BUILT')
 
 echo "=== ThreadSanitizer (concurrency tests)"
 "$ROOT/scripts/build.sh" "$ROOT/build-tsan" -DKLAVEX_SANITIZE=thread \
-    -- klavex_engine_tests klavex_effects_tests klavex_tests
+    -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd "$ROOT/build-tsan" && ctest --output-on-failure --timeout 900 -R 'Concurrency')

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui/SquareButton.h"
+
+#include <functional>
+#include <memory>
+
+// The instrument's own message and question box: a component laid over the interface (not a
+// desktop window) that fades in and out, optionally blocks the rest of the interface while shown,
+// and reports the user's answer through a callback. One instance is reused for every message.
+//
+// Open and Close may be called from any thread: off the message thread they are posted to it,
+// so a thread that the message thread waits for can never deadlock on them, and a call that
+// arrives after the box was deleted is dropped.
+class QelDialogWindow : public juce::Component,
+                        public juce::KeyListener,
+                        public juce::Timer
+{
+public:
+    enum Mode
+    {
+        message = 0,      // "OK"
+        timedMessage = 1, // "OK"; a shrinking bar, then the box closes itself
+        error = 2,        // "OK" on red
+        question = 3,     // "OK" and "Cancel"
+        wait = 4          // no button, a swinging pendulum; callback(false) after 150 ms
+    };
+
+    using Callback = std::function<void (bool)>;
+
+    QelDialogWindow (bool isDraggable = false, bool isModal = true);
+    ~QelDialogWindow() override;
+
+    void Open (int mode, const juce::String& title, const juce::String& text, Callback callback);
+    void Close();
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
+
+    // Inspection (tests, the editor).
+    int getMode() const noexcept { return mode; }
+    const juce::String& getTitle() const noexcept { return title; }
+    const juce::String& getText() const noexcept { return text; }
+    juce::Colour getBoxColour() const noexcept { return backgroundColour; }
+    float getAnimationValue() const noexcept { return animationValue; }
+    SquareButton& getOkButton() noexcept { return *okButton; }
+    SquareButton& getCancelButton() noexcept { return *cancelButton; }
+    void timerCallback() override;
+
+    static constexpr int buttonWidth = 120, buttonHeight = 30;
+    static constexpr int fadeMilliseconds = 150;
+    static constexpr int waitCallbackDelayMilliseconds = 150;
+
+private:
+    std::unique_ptr<SquareButton> okButton, cancelButton; // push buttons (mode 1)
+    int mode = -1;
+    juce::String title, text;
+    juce::Colour backgroundColour { 0 };
+    float animationValue = 0.0f;
+    float progressStep = 0.0f;
+    Callback callback;
+    const bool isDraggable;
+    const bool isModal;
+    juce::ComponentDragger dragger;
+
+    void OpenOnMessageThread (int newMode, const juce::String& newTitle, const juce::String& newText, Callback newCallback);
+    void CloseOnMessageThread();
+    void Answer (bool result);
+    void FadeIn();
+    void PaintAnimation (juce::Graphics&, int w, int h);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QelDialogWindow)
+};
