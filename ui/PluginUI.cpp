@@ -162,8 +162,7 @@ void PluginUI::Update (const juce::String& id, double value, juce::NotificationT
     forEachWithID (sliders, id, setSlider);
     const auto itemID = QelLayout::truncateToInt (value);
     forEachWithID (comboBoxes, id, [itemID] (juce::ComboBox& c) { c.setSelectedId (itemID, juce::dontSendNotification); });
-    // customComboBoxes: selected ID = (int) value, entries marked, text shown, without the change
-    // function (the custom combo box sets this up when it joins).
+    forEachWithID (customComboBoxes, id, [itemID] (QelCustomComboBox& c) { c.setSelectedId (itemID); });
     forEachWithID (needleMeters, id, [value] (NeedleVuMeter& m) { m.setValue (value); });
     forEachWithID (slideSelectors, id, [value] (QelImageSlideSelector& s) { s.setValue (value); });
     forEachWithID (animations, id, [value] (ImgAnimation& a) { a.setValue (value); });

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/ImageWidgets.h"
+#include "ui/MidiKeyboardWithOverlays.h"
+#include "ui/QelCustomComboBox.h"
+#include "ui/QelSlideMenu.h"
+#include "ui/QelTableList.h"
+#include "ui/TextFieldWithLabel.h"
 #include "ui/UIResources.h"
 #include "ui/VectorWidgets.h"
 
@@ -116,7 +121,7 @@ public:
     juce::OwnedArray<ImgVerticalSlider> imgSliders;             // 6
     juce::OwnedArray<juce::Slider> sliders;                     // 7  Slider, CustomKnob, CustomSlider
     juce::OwnedArray<juce::ComboBox> comboBoxes;                // 8
-    juce::OwnedArray<juce::Component> customComboBoxes;         // 9  QelCustomComboBox
+    juce::OwnedArray<QelCustomComboBox> customComboBoxes;       // 9
     juce::OwnedArray<juce::ToggleButton> toggleButtons;         // 10 ToggleButton, RockerSwitch
     juce::OwnedArray<juce::TextButton> textButtons;             // 11 TextButton, RadioButton, CLOSE
     juce::OwnedArray<juce::Label> labels;                       // 12 captions and Label
@@ -124,14 +129,14 @@ public:
     juce::OwnedArray<QelPadXY> pads;                            // 14
     juce::OwnedArray<NeedleVuMeter> needleMeters;               // 15
     juce::OwnedArray<juce::Component> htmlViews;                // 16 QelHtmlTextEdit
-    juce::OwnedArray<juce::Component> tableLists;               // 17 QelTableList
+    juce::OwnedArray<QelTableList> tableLists;                  // 17
     juce::OwnedArray<QelImageSlideSelector> slideSelectors;     // 18
-    juce::OwnedArray<juce::Component> textFields;               // 19 TextFieldWithLabel
+    juce::OwnedArray<TextFieldWithLabel> textFields;            // 19
     juce::OwnedArray<juce::TextEditor> textEditors;             // 20
-    juce::OwnedArray<juce::Component> keyboards;                // 21 MidiKeyboardWithOverlays
+    juce::OwnedArray<MidiKeyboardWithOverlays> keyboards;       // 21
     juce::OwnedArray<QelVuMeter2> vuMeters;                     // 22
     juce::OwnedArray<ImgAnimation> animations;                  // 23
-    juce::OwnedArray<juce::Component> slideMenus;               // 24 QelSlideMenu
+    juce::OwnedArray<QelSlideMenu> slideMenus;                  // 24
     juce::OwnedArray<juce::DropShadower> shadows;               // 25
 
     std::unique_ptr<juce::Component> settingsComponent;

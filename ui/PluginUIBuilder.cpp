@@ -410,10 +410,34 @@ void PluginUI::buildComboBox (const WidgetSpec& spec)
     addCaption (*box, spec, ! isTop (spec.text ("LabelPosition", "Top")));
 }
 
-void PluginUI::buildCustomComboBox (const WidgetSpec&)
+void PluginUI::buildCustomComboBox (const WidgetSpec& spec)
 {
-    // QelCustomComboBox (list 9) joins here: items, colours, font, selection by Default, its change
-    // function reporting the chosen ID, caption if non-empty, shadow.
+    auto* box = customComboBoxes.add (new QelCustomComboBox (spec.integer ("AnimationTime"), spec.flag ("DrawArrow", true),
+                                                             spec.flag ("MenuMode", false)));
+    const std::pair<const char*, int> colours[] { { "BackgroundColor", juce::ComboBox::backgroundColourId },
+                                                  { "LabelBackgroundColor", juce::Label::backgroundColourId },
+                                                  { "TextColor", juce::ComboBox::textColourId },
+                                                  { "OutlineColor", juce::ComboBox::outlineColourId } };
+    for (const auto& [attribute, colourId] : colours)
+        if (spec.hasColour (attribute))
+            box->setColour (colourId, spec.colour (attribute));
+
+    box->setItemWidth (readSize (spec.typeElement, "ItemWidth"));
+    box->setItemHeight (readSize (spec.typeElement, "ItemHeight"));
+    box->setForceOpenBelow (spec.flag ("ForceOpenBelow", false));
+    const auto typeface = QelResources::loadTypeface (resources, spec.text ("FontFace"));
+    box->setFont (typeface != nullptr ? juce::Font (typeface) : juce::Font());
+
+    for (const auto* item : spec.typeElement.getChildIterator())
+        if (item->getTagName() == "Item")
+            box->addItem (item->getStringAttribute ("Text"), readInteger (*item, "ID"), true, juce::Colours::transparentBlack);
+    box->setSelectedId (truncateToInt (spec.defaultValue));
+    box->onChange = [this, box] { notify (box->getComponentID(), box->getSelectedId()); };
+
+    place (*box, spec);
+    if (spec.label.isNotEmpty())
+        addCaption (*box, spec, ! isTop (spec.text ("LabelPosition")));
+    addShadow (*box, spec);
 }
 
 void PluginUI::buildToggleButton (const WidgetSpec& spec)
@@ -528,10 +552,25 @@ void PluginUI::buildNeedleVuMeter (const WidgetSpec& spec)
     place (*meter, spec);
 }
 
-void PluginUI::buildKeyboard (const WidgetSpec&)
+void PluginUI::buildKeyboard (const WidgetSpec& spec)
 {
-    // MidiKeyboardWithOverlays (list 21) joins here, built on keyboardState with PluginUI as the
-    // state's listener (handleNoteOn / handleNoteOff report the notes).
+    auto* keyboard = keyboards.add (new MidiKeyboardWithOverlays (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard));
+    keyboardState.addListener (this); // once, however many keyboards share the state
+
+    MidiKeyboardWithOverlays::Settings settings;
+    settings.startNote = spec.integer ("StartNote");
+    settings.endNote = spec.integer ("EndNote");
+    settings.scroll = spec.flag ("Scroll", false);
+    // An absent colour would make the white keys transparent: they stay white then.
+    if (spec.hasColour ("WhiteColor"))
+        settings.whiteColour = spec.colour ("WhiteColor");
+    settings.channel = spec.integer ("Channel");
+    settings.width = (float) spec.bounds.getWidth();
+    settings.visibleNotes = spec.integer ("VisibleNotes", 15);
+
+    place (*keyboard, spec);
+    keyboard->setName ({});
+    keyboard->applySettings (settings);
 }
 
 void PluginUI::buildHtmlView (const WidgetSpec& spec)
@@ -546,9 +585,27 @@ void PluginUI::buildHtmlView (const WidgetSpec& spec)
     }
 }
 
-void PluginUI::buildTableList (const WidgetSpec&)
+void PluginUI::buildTableList (const WidgetSpec& spec)
 {
-    // QelTableList (list 17) joins here.
+    auto* list = tableLists.add (new QelTableList());
+    place (*list, spec);
+    list->setHeaderHeight (readSize (spec.typeElement, "HeaderHeight"));
+    list->setRowHeight (readSize (spec.typeElement, "RowHeight"));
+
+    const auto selection = spec.text ("AllowSelection");
+    list->setSelectionMode (selection.equalsIgnoreCase ("Single")  ? QelTableList::Selection::single
+                            : selection.equalsIgnoreCase ("Multi") ? QelTableList::Selection::multi
+                                                                   : QelTableList::Selection::none);
+    list->setMobileStyle (spec.flag ("MobileStyle", false));
+    list->setTableBackground (spec.colour ("BackgroundColor", "0xFF000000"));
+    list->setReadOnly (spec.flag ("ReadOnly", false));
+    list->getTable().updateContent();
+    list->getTable().deselectAllRows();
+
+    for (const auto* column : spec.typeElement.getChildIterator())
+        if (column->getTagName() == "Column")
+            list->addColumn (column->getStringAttribute ("Title"), readSize (*column, "Width"),
+                             readBoolean (*column, "Sortable", false), column->getStringAttribute ("ToolTip"));
 }
 
 void PluginUI::buildImgSlideSelector (const WidgetSpec& spec)
@@ -567,9 +624,14 @@ void PluginUI::buildImgSlideSelector (const WidgetSpec& spec)
     place (*selector, spec);
 }
 
-void PluginUI::buildTextField (const WidgetSpec&)
+void PluginUI::buildTextField (const WidgetSpec& spec)
 {
-    // TextFieldWithLabel (list 19) joins here.
+    auto* field = textFields.add (new TextFieldWithLabel (spec.id, spec.label, {}, readSize (spec.typeElement, "LabelWidth"),
+                                                          spec.bounds.getWidth(), spec.bounds.getHeight()));
+    field->getLabel().setName ("lbl_" + spec.id);
+    field->getEditor().setName ("txe_" + spec.id);
+    place (*field, spec, false); // its own size: caption and editor side by side
+    field->setTopLeftPosition (spec.bounds.getPosition());
 }
 
 void PluginUI::buildTextEditor (const WidgetSpec& spec)
@@ -607,9 +669,26 @@ void PluginUI::buildImgAnimation (const WidgetSpec& spec)
     place (*animation, spec);
 }
 
-void PluginUI::buildSlideMenu (const WidgetSpec&)
+void PluginUI::buildSlideMenu (const WidgetSpec& spec)
 {
-    // QelSlideMenu (list 24) joins here.
+    auto* menu = slideMenus.add (new QelSlideMenu());
+    menu->setComponentID (spec.id);
+    menu->setName (spec.label);
+    menu->setMenuColour (spec.colour ("Color"));
+
+    // The item height is also the height of the title band; spacing is a share of it (0 to 50 %).
+    const auto itemHeight = juce::jlimit (1, 4096, spec.integer ("ItemHeight", 30));
+    menu->setItemHeight (itemHeight);
+    menu->setItemSpacing (juce::jlimit (0, 50, spec.integer ("ItemSpacing")) * itemHeight / 100);
+    menu->setAnimationTime (spec.integer ("AnimationTime", 250));
+    menu->setPanelSize (spec.bounds.getWidth(), spec.bounds.getHeight());
+
+    for (const auto* item : spec.typeElement.getChildIterator())
+        if (item->getTagName() == "Item")
+            menu->addItem (item->getStringAttribute ("Text"), readInteger (*item, "ID"), item->getStringAttribute ("Shortcut"));
+
+    menu->setBounds (getLocalBounds()); // covers the whole interface; hidden until opened
+    spec.page.addChildComponent (menu);
 }
 
 void PluginUI::buildRockerSwitch (const WidgetSpec& spec)

@@ -199,7 +199,7 @@ void QelCustomComboBox::openList()
     }
 
     listContainer.markerPosition = (! menuMode && selectedId > 0) ? h * (firstSelected + 1) - 5 - h / 2 : 0;
-    listContainer.setSize (w, h * items.size());
+    listContainer.setSize (w, (int) juce::jmin ((juce::int64) h * items.size(), (juce::int64) 1 << 28));
 
     // Below when there is more room below than the box's distance from the top, or when the list
     // fits below; above otherwise. Either way the list stays inside the page.
