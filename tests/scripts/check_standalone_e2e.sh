@@ -70,7 +70,7 @@ wait_for_program() {
     jack_lsp 2>/dev/null | grep -q "^$client:out_2$" || fail "no JACK outputs $client:out_1/2"
     sleep 1.5
     for _ in $(seq 1 50); do
-        ids="$(xdotool search --name '^Klavex$' 2>/dev/null || true)"
+        ids="$(xdotool search --onlyvisible --name '^Klavex$' 2>/dev/null || true)"
         if [ "$(echo "$ids" | grep -c .)" -eq "$count" ]; then WIN="$(echo "$ids" | tail -n 1)"; return 0; fi
         sleep 0.2
     done
@@ -168,7 +168,7 @@ if [ "$REAL_EDITOR" = 1 ]; then
     click_editor 88 376  # Brilliant tone switch
 fi
 xdotool windowmove "$WIN" 40 50
-sleep 0.5
+sleep 2 # any value bubble of the clicks fades before the pictures are taken
 measure_window
 [ "$WX" = 40 ] && [ "$WY" = 50 ] || fail "window did not move to 40,50 (at $WX,$WY)"
 shoot "$WORK/program-before.png" 392 20 240 32
