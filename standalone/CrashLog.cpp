@@ -83,6 +83,9 @@ struct ReportWriter
     }
 };
 
+// At namespace scope, so the handler needs no guarded first-time initialisation.
+ReportWriter reportWriter;
+
 // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
 void CivilFromDays (long long days, long long& year, int& month, int& day) noexcept
 {
@@ -243,7 +246,7 @@ void WriteReport (int signalNumber) noexcept
     if (fd < 0)
         return;
 
-    static ReportWriter out {};
+    auto& out = reportWriter;
     out.fd = fd;
     out.used = 0;
     out.last = 0;
