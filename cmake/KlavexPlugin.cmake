@@ -130,6 +130,13 @@ if(benchmark_FOUND)
         klavex_link_shared_code(klavex_bench)
         target_link_libraries(klavex_bench PRIVATE benchmark::benchmark)
     endif()
+    # The interface builder (bench/ui_*.cpp), with the same entry point (JUCE's GUI initialised).
+    file(GLOB KLAVEX_UI_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/ui_*.cpp)
+    if(KLAVEX_UI_BENCH_SOURCES AND TARGET klavex_ui)
+        add_executable(klavex_ui_bench ${KLAVEX_UI_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/bench/processor_main.cpp)
+        klavex_link_shared_code(klavex_ui_bench)
+        target_link_libraries(klavex_ui_bench PRIVATE benchmark::benchmark)
+    endif()
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)

@@ -194,3 +194,18 @@ TEST_F (RoutingFixture, SlideSelectorDraggedPastHalfAPictureGlidesOnAndReportsOn
     EXPECT_EQ (selector.getCurrentIndex(), 1);
     EXPECT_EQ (recorder.values.size(), 1u);
 }
+
+TEST_F (RoutingFixture, DoubleClickOrAltClickReturnsASliderToItsDefault)
+{
+    auto& bar = widget<QelCustomSlider> ("sld_Bar");
+    bar.setValue (0.9, juce::dontSendNotification);
+    bar.mouseDoubleClick (mouseEvent (bar, { 10.0f, 10.0f }));
+    EXPECT_EQ (bar.getValue(), 0.4);
+
+    auto& knob = widget<QelCustomKnob> ("sld_Knob");
+    knob.setValue (9.0, juce::dontSendNotification);
+    knob.mouseDown (mouseEvent (knob, { 10.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
+    EXPECT_EQ (knob.getValue(), 3.0);
+
+    EXPECT_EQ (recorder.values, (std::vector<Call> { { "QTST", "sld_Bar", 0.4 }, { "QTST", "sld_Knob", 3.0 } }));
+}
