@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 #include "core/AudioThreadScope.h"
 #include "core/Retuner.h"
@@ -95,8 +96,9 @@ bool KlavexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* KlavexAudioProcessor::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new KlavexAudioProcessorEditor (*this);
     removeAllActionListeners();
+    addActionListener (editor);
     return editor;
 }
 

@@ -81,6 +81,12 @@ public:
 
     /** The text shown in the box. */
     const juce::String& getCurrentText() const noexcept { return currentText; }
+    /** Shows a text of the owner's in the box (the selection stays). */
+    void setCurrentText (const juce::String& text)
+    {
+        currentText = text;
+        repaint();
+    }
 
     /** Closes the list (animated). */
     void Hide();

@@ -1,0 +1,294 @@
+#include "editor/PluginEditor.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/EditorReadouts.h"
+#include "programs/ProgramManager.h"
+#include "ui/MobileStyleTextEditor.h"
+#include "ui/PluginUI.h"
+#include "ui/QelCustomComboBox.h"
+
+namespace
+{
+const juce::Colour entryBackground { 0xF02A2A2A };
+
+// Option values are stored as the number's decimal text ("1", "0", "17").
+juce::String OptionText (double value)
+{
+    const auto whole = static_cast<juce::int64> (value);
+    return static_cast<double> (whole) == value ? juce::String (whole) : juce::String (value);
+}
+
+enum FileMenuItem
+{
+    initializeProgram = 1,
+    deleteProgram = 2,
+    reloadFactoryBank = 3,
+    usersManual = 10,
+    aboutKlavex = 11
+};
+} // namespace
+
+//============================================================================== processor -> editor
+
+double KlavexAudioProcessorEditor::WidgetValueOfParameter (int index) const
+{
+    const auto& row = Klavex::Parameters[index];
+    const double normalised = processor.getParameters()[index]->getValue();
+    double plain = row.minValue + normalised * (row.maxValue - row.minValue);
+    if (juce::String (row.paramID).startsWith ("cmb"))
+        plain += 1.0;
+    return plain;
+}
+
+void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& message)
+{
+    if (pluginUI == nullptr)
+        return;
+    if (message.startsWith ("UpdateParameter="))
+    {
+        const int index = message.substring (16).getIntValue();
+        if (index >= 0 && index < Klavex::numParameters)
+            pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
+    }
+    else if (message == "UpdateUI")
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const int index = parameter->getParameterIndex();
+            if (index >= 0 && index < Klavex::numParameters)
+                pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
+        }
+    }
+    else if (message == "ProgramChanged")
+    {
+        ShowProgramSelection();
+    }
+    else if (message == "CloseDialog")
+    {
+        dialog->Close();
+    }
+}
+
+void KlavexAudioProcessorEditor::ShowProgramSelection()
+{
+    if (programList == nullptr)
+        return;
+    const int current = processor.getCurrentProgram();
+    const int count = processor.getProgramManager()->GetProgramList().size();
+    if (current >= 0 && current < count)
+    {
+        // The same selection a choice from outside makes: no change notification.
+        pluginUI->Update ("cmb_SelectProgram", current + 1, juce::dontSendNotification);
+    }
+    else
+    {
+        programList->setCurrentText ("Empty Program");
+    }
+}
+
+//============================================================================== editor -> processor
+
+void KlavexAudioProcessorEditor::HandleCommand (const juce::String& id, double value)
+{
+    if (HandlePageCommand (id) || HandleHelpCommand (id) || HandleGlobalOptionCommand (id, value)
+        || HandleProgramCommand (id, value))
+        return;
+
+    if (id == "cmb_FileMenu")
+        HandleFileMenu ((int) value);
+    else if (id == "btn_Cowbell")
+        processor.PlayCowbell();
+    else if (Klavex::getParameterIndexFromID (id) >= 0)
+        SetParameterFromWidget (id, value);
+}
+
+bool KlavexAudioProcessorEditor::HandlePageCommand (const juce::String& id)
+{
+    if (id == "btn_Settings")
+        pluginUI->setCurrentTabByName ("SETTINGS");
+    else if (id == "btn_OpenDeviceSettings")
+        pluginUI->setCurrentTabByName ("DEVICE SETTINGS");
+    else if (id == "btn_Settings_close" || id == "btn_CloseAudioMidiSettingsPanel")
+        pluginUI->tabs->setCurrentTabIndex (0, true);
+    else
+        return false;
+    return true;
+}
+
+bool KlavexAudioProcessorEditor::HandleHelpCommand (const juce::String& id)
+{
+    if (! id.startsWith ("btn_Help"))
+        return false;
+    if (id.endsWith ("close"))
+        pluginUI->setCurrentTabByName ("MAIN");
+    else if (id.endsWith ("search"))
+        OpenSearchEntry();
+    else if (id.endsWith ("next") || id.endsWith ("back"))
+        ; // the manual viewer joins here
+    else
+        pluginUI->setCurrentTabByName ("HELP");
+    return true;
+}
+
+bool KlavexAudioProcessorEditor::HandleGlobalOptionCommand (const juce::String& id, double value)
+{
+    const auto text = OptionText;
+    if (id == "cmb_GlobalTuning")
+        ChangeGlobalTuning (value);
+    else if (id == "cmb_MidiChannel")
+        processor.SetGlobalOption ("MidiChannel", text (value));
+    else if (id == "cmb_WahControl")
+        processor.SetGlobalOption ("WahControl", text (value - 1.0));
+    else if (id == "cmb_OctaveShift")
+        processor.SetGlobalOption ("OctaveShift", text (value - 1.0));
+    else if (id == "btn_ReceiveMidiPC")
+        processor.SetGlobalOption ("ReceiveMidiPC", text (value));
+    else if (id == "btn_UseAftertouch")
+    {
+        if (value == 0.0)
+            processor.ResetAftertouch();
+        processor.SetGlobalOption ("UseAftertouch", text (value));
+    }
+    else if (id == "btn_UsePitchBend")
+    {
+        if (value == 0.0)
+            processor.ResetPitchBend();
+        processor.SetGlobalOption ("UsePitchBend", text (value));
+    }
+    else
+        return false;
+    return true;
+}
+
+void KlavexAudioProcessorEditor::ChangeGlobalTuning (double value)
+{
+    // The box shows first; the retuning starts 150 ms later and its end sends "CloseDialog".
+    auto& owner = processor;
+    dialog->Open (QelDialogWindow::wait, "PLEASE WAIT!",
+                  "Changing the global tuning requires recalculating a few things... Please wait a few seconds...",
+                  [&owner, value] (bool) { owner.SetGlobalOption ("GlobalTuning", OptionText (value)); });
+}
+
+bool KlavexAudioProcessorEditor::HandleProgramCommand (const juce::String& id, double value)
+{
+    const int current = processor.getCurrentProgram();
+    if (id == "btn_Prev")
+    {
+        if (current >= 1)
+            processor.setCurrentProgram (current - 1);
+    }
+    else if (id == "btn_Next")
+    {
+        if (current + 1 < processor.getProgramManager()->GetProgramList().size())
+            processor.setCurrentProgram (current + 1);
+    }
+    else if (id == "btn_Write")
+        OpenProgramNameEntry();
+    else if (id == "cmb_SelectProgram")
+        processor.setCurrentProgram ((int) value - 1);
+    else
+        return false;
+    return true;
+}
+
+MobileStyleTextEditor& KlavexAudioProcessorEditor::ReplaceTextEntry (int maximumLength)
+{
+    entryHint.reset();
+    textEntry = std::make_unique<MobileStyleTextEditor> (maximumLength, juce::String());
+    textEntry->setBounds (0, 0, pluginUI->getWidth(), pluginUI->getHeight());
+    textEntry->setColour (juce::Label::backgroundColourId, entryBackground);
+    return *textEntry;
+}
+
+void KlavexAudioProcessorEditor::OpenProgramNameEntry()
+{
+    auto& entry = ReplaceTextEntry (32);
+    entryHint = std::make_unique<juce::Label>();
+    auto& hint = *entryHint;
+    entry.addAndMakeVisible (hint);
+    const juce::Font hintFont (15.0f, juce::Font::italic);
+    hint.setText ("Keep the same name to overwrite the current Program. Type a different name to create a new Program.",
+                  juce::dontSendNotification);
+    hint.setFont (hintFont);
+    hint.setSize ((int) std::ceil (hintFont.getStringWidthFloat (hint.getText())), 160);
+    hint.setCentrePosition (entry.getWidth() / 2, entry.getHeight() / 4);
+    hint.setInterceptsMouseClicks (false, false);
+
+    entry.onConfirm = [this] (const juce::String& name) { SaveProgramAs (name); };
+    const auto proposed = programList != nullptr ? programList->getCurrentText() : juce::String();
+    entry.ShowHide (true, "Save Program as:", proposed, 480, 36);
+    pluginUI->addAndMakeVisible (entry);
+}
+
+void KlavexAudioProcessorEditor::SaveProgramAs (const juce::String& name)
+{
+    if (name.isEmpty())
+        return;
+    const int index = processor.getProgramManager()->SaveProgram (name);
+    FillProgramLists();
+    if (index >= 0)
+        processor.setCurrentProgram (index);
+    else
+        dialog->Open (QelDialogWindow::error, "ERROR!", "There was an error trying to save the Program Bank file.", nullptr);
+}
+
+void KlavexAudioProcessorEditor::OpenSearchEntry()
+{
+    // The manual viewer joins here.
+}
+
+void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
+{
+    auto* programs = processor.getProgramManager();
+    switch (itemID)
+    {
+        case initializeProgram:
+            programs->RecallInitializedProgram();
+            break;
+        case deleteProgram:
+            dialog->Open (QelDialogWindow::question, "DELETE PROGRAM?", "Are you sure you want to delete the selected Program?",
+                          [this] (bool ok) { if (ok) DeleteCurrentProgram(); });
+            break;
+        case reloadFactoryBank:
+            dialog->Open (QelDialogWindow::question, "RESTORE FACTORY BANK?",
+                          "Do you wish to delete all current Programs and restore the Factory Bank?",
+                          [this, programs] (bool ok)
+                          {
+                              if (! ok)
+                                  return;
+                              programs->ReloadFactoryBank();
+                              FillProgramLists();
+                              processor.setCurrentProgram (0);
+                          });
+            break;
+        case usersManual:
+            pluginUI->setCurrentTabByName ("HELP");
+            break;
+        case aboutKlavex:
+            ShowAboutScreen();
+            break;
+        default:
+            break;
+    }
+}
+
+void KlavexAudioProcessorEditor::DeleteCurrentProgram()
+{
+    // The program manager replaces the bank file whole (temporary file, then rename) and never
+    // overwrites a bank it could not read; an empty bank gets "DEFAULT PROGRAM".
+    processor.getProgramManager()->DeleteProgram (processor.getCurrentProgram());
+    FillProgramLists();
+}
+
+void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id, double value)
+{
+    const int index = Klavex::getParameterIndexFromID (id);
+    const auto& row = Klavex::Parameters[index];
+    if (id.startsWith ("cmb"))
+        value -= 1.0;
+    const float normalised = (float) ((value - row.minValue) / (row.maxValue - row.minValue));
+    auto* parameter = processor.getParameters()[index];
+    parameter->setValue (normalised);
+    parameter->sendValueChangedMessageToListeners (normalised);
+    ShowBubbleForParameter (id, value);
+}

@@ -1,0 +1,28 @@
+#include "editor/PluginEditor.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/EditorReadouts.h"
+
+void KlavexAudioProcessorEditor::timerCallback()
+{
+    if (aboutScreen != nullptr)
+        aboutScreen->Tick();
+
+    // The processor always has its signal chain; its level is published for other threads.
+    const float level = processor.GetOutputLevel();
+    logo->spinStep = Klavex::LogoSpinForLevel (level);
+    logo->colour = Klavex::LogoColourForLevel (level);
+    logo->repaint();
+}
+
+void KlavexAudioProcessorEditor::ShowBubbleForParameter (const juce::String& parameterID, double plainValue)
+{
+    const int cdIndex = Klavex::getParameterIndexFromID ("btn_CD");
+    const bool singlePickup = cdIndex >= 0 && processor.getParameters()[cdIndex]->getValue() > 0.0f;
+    lastBubbleText = Klavex::BubbleText (parameterID, plainValue, singlePickup);
+    if (lastBubbleText.isEmpty())
+        return;
+    juce::AttributedString text;
+    text.append (lastBubbleText, juce::Font(), juce::Colours::white);
+    bubble->showAt (lastClickedBounds, text, 1000, true, false);
+}

@@ -1,0 +1,246 @@
+#include "editor/PluginEditor.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/KlavexVersion.h"
+#include "programs/ProgramManager.h"
+#include "ui/MidiKeyboardWithOverlays.h"
+#include "ui/MobileStyleTextEditor.h"
+#include "ui/PluginUI.h"
+#include "ui/QelCustomComboBox.h"
+
+namespace
+{
+const juce::Colour favouriteColour { 0xFFFDFB30 };
+
+// The global options and their widgets: (widget ID, option key, default text, offset to the
+// widget value).
+struct GlobalOptionWidget
+{
+    const char* widgetID;
+    const char* key;
+    const char* defaultText;
+    int offset;
+};
+constexpr GlobalOptionWidget globalOptionWidgets[] = {
+    { "cmb_GlobalTuning", "GlobalTuning", "11", 0 },
+    { "cmb_MidiChannel", "MidiChannel", "17", 0 },
+    { "cmb_WahControl", "WahControl", "2", 1 },
+    { "cmb_OctaveShift", "OctaveShift", "0", 1 },
+    { "btn_ReceiveMidiPC", "ReceiveMidiPC", "1", 0 },
+    { "btn_UseAftertouch", "UseAftertouch", "1", 0 },
+    { "btn_UsePitchBend", "UsePitchBend", "1", 0 },
+};
+} // namespace
+
+KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processor (owner)
+{
+    if (processor.isMobileStandalone)
+        designHeight = 768;
+    addActionListener (this);
+    setSize (designWidth, designHeight);
+    MakeUI();
+    startTimer (timerMilliseconds);
+}
+
+KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
+{
+    // Nothing may call back into a half-destroyed editor: the processor's messages, the own
+    // broadcaster's pending ones, the timer, the keyboard and the mouse hooks go first.
+    processor.removeActionListener (this);
+    removeActionListener (this);
+    stopTimer();
+    keyboardState.removeListener (this);
+    if (pluginUI != nullptr)
+    {
+        pluginUI->removeMouseListener (this);
+        pluginUI->onValueChange = nullptr;
+    }
+    bubble.reset();
+    keyboard.reset();
+    aboutScreen.reset();
+    logo.reset();
+    dialog.reset();
+    entryHint.reset();
+    textEntry.reset();
+    pluginUI.reset();
+}
+
+void KlavexAudioProcessorEditor::MakeUI()
+{
+    pluginUI = std::make_unique<PluginUI>();
+    addAndMakeVisible (*pluginUI);
+    pluginUI->tabs->setTabBarDepth (0);
+    pluginUI->ParseXmlUI (QelResources::loadText (pluginUI->resources, "Klavex.xml"));
+    pluginUI->addMouseListener (this, true);
+
+    dialog = std::make_unique<QelDialogWindow> (false, true);
+    dialog->setTransform (juce::AffineTransform::scale (1.25f));
+    dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFA1A1010));
+    pluginUI->addChildComponent (*dialog);
+
+    auto* firstPage = pluginUI->tabs->getTabContentComponent (0);
+    if (firstPage != nullptr)
+        for (auto* child : firstPage->getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*> (child))
+                slider->setMouseDragSensitivity (200);
+
+    logo = std::make_unique<CQelLogo>();
+    logo->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    logo->colour = juce::Colour (0x40FFFFFF);
+    logo->setBounds (getWidth() - 162, 15, 150, 50);
+    logo->onClick = [this] (const juce::MouseEvent&) { ShowAboutScreen(); };
+    if (firstPage != nullptr)
+        firstPage->addAndMakeVisible (*logo);
+
+    bubble = std::make_unique<juce::BubbleMessageComponent> (150);
+    bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::black);
+    bubble->setColour (juce::BubbleComponent::outlineColourId, juce::Colours::white);
+    bubble->setAllowedPlacement (juce::BubbleComponent::above);
+    pluginUI->addChildComponent (*bubble);
+
+    programList = dynamic_cast<QelCustomComboBox*> (
+        pluginUI->getChildComponentByID ("cmb_SelectProgram", pluginUI->tabs->getTabContentComponentByTabName ("MAIN")));
+
+    for (auto* label : pluginUI->labels)
+        if (label->getComponentID() == "lbl_VersionInfo")
+            label->setText ("v." + juce::String (Klavex::versionString), juce::dontSendNotification);
+
+    pluginUI->onValueChange = [this] (const juce::String&, const juce::String& widgetID, double value)
+    {
+        HandleCommand (widgetID, value);
+    };
+
+    FillProgramLists();
+    ShowGlobalOptions();
+    actionListenerCallback ("UpdateUI");
+
+    if (processor.isMobileStandalone)
+        CreateOnScreenKeyboard();
+}
+
+void KlavexAudioProcessorEditor::ShowGlobalOptions()
+{
+    for (const auto& option : globalOptionWidgets)
+    {
+        const int stored = processor.GetGlobalOption (option.key, option.defaultText).getIntValue();
+        pluginUI->Update (option.widgetID, stored + option.offset, juce::dontSendNotification);
+    }
+}
+
+void KlavexAudioProcessorEditor::CreateOnScreenKeyboard()
+{
+    keyboard = std::make_unique<MidiKeyboardWithOverlays> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardState.addListener (this);
+    addAndMakeVisible (*keyboard);
+    keyboard->setAvailableRange (21, 108);
+    keyboard->setBlackNoteLengthProportion (0.61f);
+    keyboard->setMidiChannel (1);
+    keyboard->setMidiChannelsToDisplay (1);
+    keyboard->setScrollButtonsVisible (true);
+    keyboard->setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xFFE3E8C8));
+    keyboard->setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xFF242321));
+    keyboard->setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, juce::Colours::transparentWhite);
+    keyboard->setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colour (0xA0FFFFFF));
+    keyboard->setColour (juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, juce::Colour (0xBF808088));
+    resized();
+}
+
+void KlavexAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void KlavexAudioProcessorEditor::resized()
+{
+    if (pluginUI == nullptr)
+        return;
+    if (processor.isMobileStandalone)
+    {
+        pluginUI->setBounds (0, 0, designWidth, designHeight);
+        pluginUI->setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
+    }
+    else
+    {
+        const float scale = juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight);
+        pluginUI->setTransform (juce::AffineTransform::scale (scale));
+        const auto centre = getLocalBounds().getCentre().toFloat() / scale;
+        pluginUI->setBounds (juce::Rectangle<int> (designWidth, designHeight).withCentre (centre.roundToInt()));
+    }
+
+    if (keyboard != nullptr)
+    {
+        const auto area = getLocalArea (pluginUI.get(), pluginUI->getLocalBounds());
+        const int bottom = area.getBottom();
+        const int width = area.getWidth();
+        keyboard->setBounds (0, bottom, width, juce::jmin (getHeight() - bottom, width / 4));
+        const float keyWidth = (float) keyboard->getWidth() / 22.0f;
+        keyboard->setKeyWidth (keyWidth);
+        keyboard->setScrollButtonWidth ((int) (keyWidth * 0.5f));
+        const auto range = juce::Range<int> (21, 108);
+        keyboard->setLowestVisibleKey (range.getStart() > 48 ? range.getStart() : juce::jmin (range.getEnd(), 48));
+    }
+}
+
+void KlavexAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* pressed = event.eventComponent;
+    if (pressed == nullptr || pressed == this)
+        return;
+    lastClickedBounds = pressed->getBounds();
+    const auto id = pressed->getComponentID();
+    const int index = Klavex::getParameterIndexFromID (id);
+    if (index < 0)
+        return;
+    const auto& row = Klavex::Parameters[index];
+    const float normalised = processor.getParameters()[index]->getValue();
+    ShowBubbleForParameter (id, row.minValue + normalised * (row.maxValue - row.minValue));
+}
+
+bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return true;
+}
+
+void KlavexAudioProcessorEditor::FillProgramLists()
+{
+    if (programList == nullptr)
+        return;
+    const auto programs = processor.getProgramManager()->GetProgramList();
+    if (programs.isEmpty())
+        return;
+    programList->Hide();
+    programList->clear();
+    for (int i = 0; i < programs.size(); ++i)
+        programList->addItem (programs[i].Name, i + 1, true,
+                              programs[i].Favorite ? favouriteColour : juce::Colours::transparentBlack);
+    sendActionMessage ("ProgramChanged");
+}
+
+void KlavexAudioProcessorEditor::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    processor.QueueMidiFromEditor (juce::MidiMessage (0x90 | (channel - 1), note, (int) (velocity * 127.0f)));
+}
+
+void KlavexAudioProcessorEditor::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    processor.QueueMidiFromEditor (juce::MidiMessage (0x80 | (channel - 1), note, (int) (velocity * 127.0f)));
+}
+
+void KlavexAudioProcessorEditor::ShowAboutScreen()
+{
+    juce::Component* parent = pluginUI.get();
+    if (processor.isMobileStandalone)
+    {
+        parent = this;
+        while (parent->getParentComponent() != nullptr)
+            parent = parent->getParentComponent();
+    }
+
+    aboutScreen = std::make_unique<QelAnimatedAboutScreen>();
+    aboutScreen->setBounds (0, 0, parent->getWidth(), parent->getHeight());
+    parent->addChildComponent (*aboutScreen);
+    aboutScreen->text = QelAnimatedAboutScreen::MakeCreditsText();
+    aboutScreen->toFront (true);
+    juce::Desktop::getInstance().getAnimator().fadeIn (aboutScreen.get(), 250);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+#include "editor/QelAnimatedAboutScreen.h"
+#include "editor/QelDialogWindow.h"
+#include "editor/QelLogo.h"
+
+class KlavexAudioProcessor;
+class PluginUI;
+class QelCustomComboBox;
+class MobileStyleTextEditor;
+class MidiKeyboardWithOverlays;
+
+// The instrument's window content. It builds the interface from the embedded layout, wires the
+// widgets with special IDs to the processor, the program bank and the global options, lays its
+// own overlays over it (dialog, logo, value bubble, about screen) and scales it to its size.
+//
+// Message thread only. The processor's action messages ("UpdateParameter=", "ProgramChanged",
+// "CloseDialog") arrive through its broadcaster; the editor reaches the processor through its
+// parameters, program calls and the lock-free command paths, never the audio-thread objects.
+class KlavexAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::KeyListener,
+                                   public juce::Timer,
+                                   public juce::ActionListener,
+                                   public juce::ActionBroadcaster,
+                                   public juce::MidiKeyboardState::Listener
+{
+public:
+    explicit KlavexAudioProcessorEditor (KlavexAudioProcessor&);
+    ~KlavexAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
+    void timerCallback() override;
+    void actionListenerCallback (const juce::String& message) override;
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+
+    void FillProgramLists();
+    void ShowBubbleForParameter (const juce::String& parameterID, double plainValue);
+    void ShowAboutScreen();
+
+    // The command handler: every widget action of the interface (product code, widget ID, value).
+    void HandleCommand (const juce::String& widgetID, double value);
+
+    // Inspection (tests, screenshots).
+    PluginUI* getPluginUI() const noexcept { return pluginUI.get(); }
+    QelDialogWindow& getDialog() noexcept { return *dialog; }
+    CQelLogo& getLogo() noexcept { return *logo; }
+    QelAnimatedAboutScreen* getAboutScreen() const noexcept { return aboutScreen.get(); }
+    juce::BubbleMessageComponent& getBubble() noexcept { return *bubble; }
+    QelCustomComboBox* getProgramList() const noexcept { return programList; }
+    MobileStyleTextEditor* getTextEntry() const noexcept { return textEntry.get(); }
+    const juce::String& getBubbleText() const noexcept { return lastBubbleText; }
+
+    static constexpr int timerMilliseconds = 33;
+
+private:
+    int designWidth = 1024, designHeight = 512;
+    KlavexAudioProcessor& processor;
+    std::unique_ptr<PluginUI> pluginUI;
+    QelCustomComboBox* programList = nullptr;
+    std::unique_ptr<MobileStyleTextEditor> textEntry;
+    std::unique_ptr<QelDialogWindow> dialog;
+    std::unique_ptr<CQelLogo> logo;
+    std::unique_ptr<QelAnimatedAboutScreen> aboutScreen;
+    juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<MidiKeyboardWithOverlays> keyboard;
+    std::unique_ptr<juce::BubbleMessageComponent> bubble;
+    juce::Rectangle<int> lastClickedBounds;
+    std::unique_ptr<juce::Label> entryHint; // the name entry's hint, inside textEntry
+    juce::String lastBubbleText;
+
+    void MakeUI();
+    void ShowGlobalOptions();
+    void CreateOnScreenKeyboard();
+
+    // Commands (EditorCommands.cpp).
+    bool HandlePageCommand (const juce::String& widgetID);
+    bool HandleHelpCommand (const juce::String& widgetID);
+    bool HandleGlobalOptionCommand (const juce::String& widgetID, double value);
+    bool HandleProgramCommand (const juce::String& widgetID, double value);
+    void ChangeGlobalTuning (double value);
+    void OpenProgramNameEntry();
+    void SaveProgramAs (const juce::String& name);
+    void OpenSearchEntry();
+    void HandleFileMenu (int itemID);
+    void DeleteCurrentProgram();
+    void SetParameterFromWidget (const juce::String& parameterID, double value);
+    void ShowProgramSelection();
+    MobileStyleTextEditor& ReplaceTextEntry (int maximumLength);
+
+    // The plain value a widget of this parameter shows (+1 for lists).
+    double WidgetValueOfParameter (int index) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlavexAudioProcessorEditor)
+};

@@ -1,0 +1,187 @@
+#include "tests/editor/EditorFixture.h"
+
+#include "editor/EditorReadouts.h"
+
+using EditorTest::EditorFixture;
+using EditorTest::Pump;
+using EditorTest::PumpUntil;
+
+TEST_F (EditorFixture, OpensAt1024x512OnTheMainPageWithTheVersionAndTheLogo)
+{
+    Start();
+    EXPECT_EQ (editor->getWidth(), 1024);
+    EXPECT_EQ (editor->getHeight(), 512);
+    EXPECT_EQ (UI().tabs->getTabBarDepth(), 0);
+    EXPECT_EQ (UI().tabs->getCurrentTabIndex(), 0);
+    EXPECT_EQ (Page(), "MAIN");
+    EXPECT_EQ (UI().getBounds(), juce::Rectangle<int> (0, 0, 1024, 512));
+
+    auto* version = Widget<juce::Label> ("lbl_VersionInfo", "HELP");
+    ASSERT_NE (version, nullptr);
+    EXPECT_EQ (version->getText(), "v.1.0.0");
+
+    EXPECT_EQ (editor->getLogo().getBounds(), juce::Rectangle<int> (862, 15, 150, 50));
+    EXPECT_EQ (editor->getLogo().getParentComponent(), UI().tabs->getTabContentComponent (0));
+    EXPECT_FALSE (editor->getDialog().isVisible());
+    EXPECT_EQ (editor->getDialog().getParentComponent(), &UI());
+    EXPECT_EQ (editor->getBubble().getParentComponent(), &UI());
+}
+
+TEST_F (EditorFixture, CommandsActOnTheProcessorTheOptionsAndThePages)
+{
+    struct Case
+    {
+        const char* id;
+        double value;
+        std::function<void (EditorFixture&)> check;
+    };
+    const auto page = [] (const char* name) { return [name] (EditorFixture& f) { EXPECT_EQ (f.Page(), name); }; };
+    const auto option = [] (const char* key, const char* text)
+    {
+        return [key, text] (EditorFixture& f) { EXPECT_EQ (f.Option (key), text); };
+    };
+    const Case cases[] = {
+        { "btn_Settings", 0.0, page ("SETTINGS") },
+        { "btn_Settings_close", 0.0, page ("MAIN") },
+        { "btn_Help", 0.0, page ("HELP") },
+        { "btn_Help_close", 0.0, page ("MAIN") },
+        { "cmb_FileMenu", 10.0, page ("HELP") },
+        { "btn_CloseAudioMidiSettingsPanel", 0.0, page ("MAIN") },
+        { "cmb_MidiChannel", 5.0, option ("MidiChannel", "5") },
+        { "cmb_MidiChannel", 17.0, option ("MidiChannel", "17") },
+        { "cmb_WahControl", 2.0, option ("WahControl", "1") },
+        { "cmb_OctaveShift", 1.0, option ("OctaveShift", "0") },
+        { "btn_ReceiveMidiPC", 0.0, option ("ReceiveMidiPC", "0") },
+        { "btn_UseAftertouch", 0.0, option ("UseAftertouch", "0") },
+        { "btn_UsePitchBend", 1.0, option ("UsePitchBend", "1") },
+        { "sld_Volume", 0.25, [] (auto& f) { EXPECT_FLOAT_EQ (f.Value ("sld_Volume"), 0.25f); } },
+        { "cmb_AmpType", 3.0, [] (auto& f) { EXPECT_FLOAT_EQ (f.Value ("cmb_AmpType"), 0.5f); } },
+        { "btn_WahSwitch", 1.0, [] (auto& f) { EXPECT_FLOAT_EQ (f.Value ("btn_WahSwitch"), 1.0f); } },
+        { "cmb_SelectProgram", 3.0, [] (auto& f) { EXPECT_EQ (f.processor->getCurrentProgram(), 2); } },
+        { "btn_Next", 0.0, [] (auto& f) { EXPECT_EQ (f.processor->getCurrentProgram(), 3); } },
+        { "btn_Prev", 0.0, [] (auto& f) { EXPECT_EQ (f.processor->getCurrentProgram(), 2); } },
+        { "cmb_FileMenu", 11.0, [] (auto& f) {
+              ASSERT_NE (f.editor->getAboutScreen(), nullptr);
+              EXPECT_EQ (f.editor->getAboutScreen()->getParentComponent(), f.editor->getPluginUI());
+              EXPECT_TRUE (f.editor->getAboutScreen()->isVisible());
+          } },
+        { "cmb_FileMenu", 4.0, [] (auto& f) { EXPECT_FALSE (f.editor->getDialog().isVisible()); } },
+        { "no_SuchWidget", 1.0, page ("MAIN") },
+    };
+    Start();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.value));
+        Command (c.id, c.value);
+        c.check (*this);
+    }
+}
+
+TEST_F (EditorFixture, CowbellAndSwitchedOffResponsesReachTheEngineAtTheNextBlock)
+{
+    Start();
+    juce::MidiBuffer bend;
+    bend.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+    RunBlock (*processor, 32, bend);
+    ASSERT_NE (processor->getEngine()->Impl().pitchBend, 0.0f);
+
+    Command ("btn_Cowbell", 0.0);
+    Command ("btn_UsePitchBend", 0.0);
+    RunBlock (*processor, 32);
+    EXPECT_EQ (processor->getEngine()->Impl().sampler.Voice (CEasySamplePlayer::kCowbellVoice).playingNote, 1);
+    EXPECT_EQ (processor->getEngine()->Impl().pitchBend, 0.0f);
+    EXPECT_EQ (Option ("UsePitchBend"), "0");
+}
+
+TEST_F (EditorFixture, AGlobalTuningChangeWaitsUntilTheRetuneIsDone)
+{
+    Start();
+    Command ("cmb_GlobalTuning", 15.0);
+    auto& dialog = editor->getDialog();
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "PLEASE WAIT!");
+    EXPECT_EQ (dialog.getMode(), QelDialogWindow::wait);
+    EXPECT_EQ (Option ("GlobalTuning"), "unset") << "the option is set once the box is up";
+    EXPECT_TRUE (PumpUntil ([&] { return ! dialog.isVisible(); }, 60000));
+    EXPECT_EQ (Option ("GlobalTuning"), "15");
+    EXPECT_FLOAT_EQ (processor->getGlobalTuning(), 444.0f);
+}
+
+TEST_F (EditorFixture, TheLogoOpensTheAboutScreenAndAClickFadesItOut)
+{
+    Start();
+    editor->getLogo().mouseUp (EditorTest::MouseAt (editor->getLogo()));
+    auto* first = editor->getAboutScreen();
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (first->getBounds(), UI().getLocalBounds());
+    EXPECT_TRUE (first->text.contains ("Version: 1.0.0 - build date: "));
+
+    editor->timerCallback();
+    EXPECT_EQ (first->getTextTicks(), 1);
+    first->mouseDown (EditorTest::MouseAt (*first));
+    EXPECT_FALSE (first->isVisible());
+    editor->timerCallback();
+    EXPECT_EQ (first->getTextTicks(), 2) << "closed but kept, still ticking";
+
+    editor->getLogo().mouseUp (EditorTest::MouseAt (editor->getLogo()));
+    EXPECT_EQ (editor->getAboutScreen()->getTextTicks(), 0) << "a new screen shows its box again";
+}
+
+TEST_F (EditorFixture, TheLogoFollowsTheOutputLevel)
+{
+    Start();
+    editor->timerCallback();
+    EXPECT_EQ (editor->getLogo().colour.getARGB(), 0xFF595959u);
+    EXPECT_EQ (editor->getLogo().spinStep, 0.0f);
+
+    juce::MidiBuffer chord;
+    for (int note : { 48, 55, 60, 64, 67 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    RunBlock (*processor, 512, chord);
+    for (int i = 0; i < 8; ++i)
+        RunBlock (*processor, 512);
+    editor->timerCallback();
+    EXPECT_GT (editor->getLogo().spinStep, 0.0f);
+    EXPECT_EQ (editor->getLogo().colour, Klavex::LogoColourForLevel (processor->GetOutputLevel()));
+}
+
+TEST (EditorConcurrency, OpeningAndClosingWhileAnotherThreadRendersIsClean)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor processor (data.Path());
+    processor.prepareToPlay (44100, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int n = 0;
+        while (running)
+        {
+            midi.clear();
+            if (n++ % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n % 24, (juce::uint8) 100), 0);
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto& e = dynamic_cast<KlavexAudioProcessorEditor&> (*editor);
+        e.HandleCommand ("sld_Volume", 0.5 + 0.004 * i);
+        e.HandleCommand ("btn_Cowbell", 0.0);
+        e.timerCallback();
+        if (i % 10 == 0)
+            e.ShowAboutScreen();
+        Pump (1);
+    }
+    Pump (50);
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_FLOAT_EQ (processor.getParameters()[Klavex::getParameterIndexFromID ("sld_Volume")]->getValue(), 0.5f + 0.004f * 99);
+}
