@@ -1,0 +1,207 @@
+#include "tests/editor/EditorFixture.h"
+
+#include "editor/EditorReadouts.h"
+
+using EditorTest::EditorFixture;
+using EditorTest::BankWithThreeFavourites;
+using EditorTest::Pump;
+using EditorTest::PumpUntil;
+
+TEST_F (EditorFixture, ShowsStoredGlobalOptions)
+{
+    {
+        KlavexAudioProcessor first (data.Path());
+        first.SetGlobalOption ("WahControl", "1");
+        first.SetGlobalOption ("MidiChannel", "5");
+        first.SetGlobalOption ("UsePitchBend", "0");
+        first.SetGlobalOption ("OctaveShift", "-1");
+    }
+    Start();
+    EXPECT_EQ (Widget<QelCustomComboBox> ("cmb_WahControl", "SETTINGS")->getSelectedId(), 2);
+    EXPECT_EQ (Widget<QelCustomComboBox> ("cmb_WahControl", "SETTINGS")->getCurrentText(), "Pedal CC# 4");
+    EXPECT_EQ (Widget<QelCustomComboBox> ("cmb_MidiChannel", "SETTINGS")->getSelectedId(), 5);
+    EXPECT_EQ (Widget<QelCustomComboBox> ("cmb_OctaveShift", "SETTINGS")->getSelectedId(), 0);
+    EXPECT_EQ (Widget<QelCustomComboBox> ("cmb_GlobalTuning", "SETTINGS")->getSelectedId(), 11);
+    EXPECT_FALSE (Widget<juce::Button> ("btn_UsePitchBend", "SETTINGS")->getToggleState());
+    EXPECT_TRUE (Widget<juce::Button> ("btn_UseAftertouch", "SETTINGS")->getToggleState());
+}
+
+TEST_F (EditorFixture, ActionMessagesSetTheWidgets)
+{
+    Start();
+    auto* volume = Widget<juce::Slider> ("sld_Volume", "MAIN");
+    auto* ampType = Widget<QelCustomComboBox> ("cmb_AmpType", "MAIN");
+    auto* wah = Widget<juce::Button> ("btn_WahSwitch", "MAIN");
+    ASSERT_TRUE (volume != nullptr && ampType != nullptr && wah != nullptr);
+
+    const auto set = [this] (const char* id, float v)
+    {
+        auto* p = processor->getParameters()[Klavex::getParameterIndexFromID (id)];
+        p->setValue (v); // no listeners told: only the message moves the widget
+    };
+    const int volumeIndex = Klavex::getParameterIndexFromID ("sld_Volume");
+    set ("sld_Volume", 0.3f);
+    set ("cmb_AmpType", 0.75f);
+    set ("btn_WahSwitch", 1.0f);
+    editor->actionListenerCallback ("UpdateParameter=" + juce::String (volumeIndex));
+    EXPECT_NEAR (volume->getValue(), 0.3, 1e-6);
+    EXPECT_NE (ampType->getSelectedId(), 4) << "not announced yet";
+
+    editor->actionListenerCallback ("UpdateParameter=99");
+    editor->actionListenerCallback ("UpdateUI");
+    EXPECT_EQ (ampType->getSelectedId(), 4);
+    EXPECT_TRUE (wah->getToggleState());
+
+    // A rest that is not a number reads as row 0.
+    set (Klavex::Parameters[0].paramID, 0.0f);
+    editor->actionListenerCallback ("UpdateParameter=x");
+    EXPECT_EQ (UI().getChildComponentByID (Klavex::Parameters[0].paramID) != nullptr, true);
+
+    editor->getDialog().Open (QelDialogWindow::wait, "PLEASE WAIT!", "", nullptr);
+    processor->sendActionMessage ("CloseDialog");
+    EXPECT_TRUE (PumpUntil ([&] { return ! editor->getDialog().isVisible(); }));
+}
+
+TEST_F (EditorFixture, ProgramListShowsFavouritesInYellowWithIdsInBankOrder)
+{
+    ASSERT_TRUE (Bank().replaceWithText (BankWithThreeFavourites()));
+    Start();
+    const auto names = ProgramNames();
+    ASSERT_EQ (Programs().getNumItems(), names.size());
+    for (int i = 0; i < Programs().getNumItems(); ++i)
+    {
+        auto* item = Programs().getItem (i);
+        EXPECT_EQ (item->getItemId(), i + 1);
+        EXPECT_EQ (item->getText(), names[i]);
+        const auto colour = item->findColour (juce::Label::textColourId);
+        EXPECT_EQ (colour == juce::Colour (0xFFFDFB30), i < 3) << i;
+    }
+}
+
+TEST_F (EditorFixture, PrevAndNextStopAtTheEndsAndAnIndexOutsideShowsEmptyProgram)
+{
+    Start();
+    Command ("btn_Prev", 0.0);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    const int last = ProgramCount() - 1;
+    Command ("cmb_SelectProgram", last + 1);
+    Command ("btn_Next", 0.0);
+    EXPECT_EQ (processor->getCurrentProgram(), last);
+    Pump (30);
+    EXPECT_EQ (Programs().getSelectedId(), last + 1);
+    EXPECT_EQ (Programs().getCurrentText(), ProgramNames()[last]);
+
+    processor->getProgramManager()->currentIndex = last + 5;
+    editor->actionListenerCallback ("ProgramChanged");
+    EXPECT_EQ (Programs().getCurrentText(), "Empty Program");
+    EXPECT_EQ (Programs().getSelectedId(), last + 1) << "the selection stays";
+}
+
+TEST_F (EditorFixture, WriteStoresUnderTheEnteredNameAndAFailedSaveShowsAnError)
+{
+    Start();
+    const int before = ProgramCount();
+    Command ("btn_Write", 0.0);
+    auto* entry = editor->getTextEntry();
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getParentComponent(), &UI());
+    EXPECT_EQ (entry->getEditor().getText(), Programs().getCurrentText()) << "proposes the current name";
+
+    entry->getEditor().setText ("");
+    entry->ConfirmChange();
+    EXPECT_EQ (ProgramCount(), before) << "an empty name stores nothing";
+
+    Command ("btn_Write", 0.0);
+    editor->getTextEntry()->getEditor().setText ("My Stab");
+    editor->getTextEntry()->ConfirmChange();
+    EXPECT_EQ (ProgramCount(), before + 1);
+    EXPECT_EQ (ProgramNames()[processor->getCurrentProgram()], "My Stab");
+    Pump (30);
+    EXPECT_EQ (Programs().getCurrentText(), "My Stab");
+    EXPECT_EQ (Programs().getNumItems(), before + 1);
+
+    // Another program's XML where the bank should be: nothing is overwritten, the user is told.
+    ASSERT_TRUE (Bank().replaceWithText ("<?xml version=\"1.0\"?><SomethingElse/>"));
+    Command ("btn_Write", 0.0);
+    editor->getTextEntry()->getEditor().setText ("Lost");
+    editor->getTextEntry()->ConfirmChange();
+    EXPECT_TRUE (editor->getDialog().isVisible());
+    EXPECT_EQ (editor->getDialog().getTitle(), "ERROR!");
+    EXPECT_EQ (editor->getDialog().getMode(), QelDialogWindow::error);
+    EXPECT_TRUE (Bank().loadFileAsString().contains ("SomethingElse"));
+}
+
+TEST_F (EditorFixture, DeleteAsksAndOnlyOkDeletesDownToTheDefaultProgram)
+{
+    Start();
+    Command ("cmb_SelectProgram", 2.0);
+    const auto names = ProgramNames();
+
+    Command ("cmb_FileMenu", 2.0);
+    EXPECT_EQ (editor->getDialog().getTitle(), "DELETE PROGRAM?");
+    EXPECT_EQ (editor->getDialog().getMode(), QelDialogWindow::question);
+    editor->getDialog().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &editor->getDialog());
+    EXPECT_EQ (ProgramNames(), names);
+
+    Command ("cmb_FileMenu", 2.0);
+    editor->getDialog().keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &editor->getDialog());
+    EXPECT_EQ (ProgramCount(), names.size() - 1);
+    EXPECT_FALSE (ProgramNames().contains (names[1]));
+    EXPECT_EQ (Programs().getNumItems(), names.size() - 1);
+
+    while (ProgramCount() > 1)
+    {
+        Command ("cmb_SelectProgram", 1.0);
+        Command ("cmb_FileMenu", 2.0);
+        editor->getDialog().getOkButton().mouseUp (EditorTest::MouseAt (editor->getDialog().getOkButton()));
+    }
+    Command ("cmb_SelectProgram", 1.0);
+    Command ("cmb_FileMenu", 2.0);
+    editor->getDialog().getOkButton().mouseUp (EditorTest::MouseAt (editor->getDialog().getOkButton()));
+    EXPECT_EQ (ProgramNames(), juce::StringArray ("DEFAULT PROGRAM"));
+    EXPECT_EQ (Programs().getNumItems(), 1);
+}
+
+TEST_F (EditorFixture, FactoryRestoreAsksThenReplacesTheBank)
+{
+    Start();
+    const auto factory = ProgramNames();
+    Command ("btn_Write", 0.0);
+    editor->getTextEntry()->getEditor().setText ("Mine");
+    editor->getTextEntry()->ConfirmChange();
+    ASSERT_EQ (ProgramCount(), factory.size() + 1);
+
+    Command ("cmb_FileMenu", 3.0);
+    EXPECT_EQ (editor->getDialog().getTitle(), "RESTORE FACTORY BANK?");
+    editor->getDialog().getCancelButton().mouseUp (EditorTest::MouseAt (editor->getDialog().getCancelButton()));
+    EXPECT_EQ (ProgramCount(), factory.size() + 1);
+
+    Command ("cmb_FileMenu", 3.0);
+    editor->getDialog().getOkButton().mouseUp (EditorTest::MouseAt (editor->getDialog().getOkButton()));
+    EXPECT_EQ (ProgramNames(), factory);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (Programs().getNumItems(), factory.size());
+}
+
+TEST_F (EditorFixture, PressingAKnobShowsItsValueButNotForButtonsOrLists)
+{
+    Start();
+    auto* knob = Widget<juce::Slider> ("sld_DelayTime", "MAIN");
+    auto* prev = UI().getChildComponentByID ("btn_Prev", UI().tabs->getTabContentComponentByTabName ("MAIN"));
+    auto* list = Widget<QelCustomComboBox> ("cmb_AmpType", "MAIN");
+    ASSERT_TRUE (knob != nullptr && prev != nullptr && list != nullptr);
+
+    SetParameter (*processor, Klavex::getParameterIndexFromID ("sld_DelayTime"), 1.0f);
+    editor->mouseDown (EditorTest::MouseAt (*knob).getEventRelativeTo (knob));
+    EXPECT_EQ (editor->getBubbleText(), "500.0 ms");
+    EXPECT_TRUE (editor->getBubble().isVisible());
+
+    editor->getBubble().setVisible (false);
+    editor->mouseDown (EditorTest::MouseAt (*prev));
+    EXPECT_FALSE (editor->getBubble().isVisible());
+    Command ("cmb_AmpType", 2.0);
+    EXPECT_FALSE (editor->getBubble().isVisible());
+    Command ("sld_Volume", 0.999);
+    EXPECT_TRUE (editor->getBubble().isVisible());
+    EXPECT_EQ (editor->getBubbleText(), "99%");
+}
