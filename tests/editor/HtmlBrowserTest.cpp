@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "HtmlTestSupport.h"
+#include "editor/HtmlBrowser.h"
+#include "editor/HtmlViewFactory.h"
+
+namespace
+{
+// A manual of three pages in a mobile-style view, as the editor's help page shows it.
+struct ManualFixture : public ::testing::Test
+{
+    ManualFixture()
+    {
+        juce::String first = "<h2>First page</h2>";
+        for (int i = 0; i < 60; ++i)
+            first << "Filler line " << i << "<br>";
+        first << "<a href=\"second.htm\">to the second page</a> <a href=\"no-such.htm\">missing</a>";
+        files.addPage ("help.htm", first);
+        files.addPage ("second.htm", "Second page. <a href=\"third-page.htm\">third</a>");
+        files.addPage ("thirdpage.htm", juce::String ("Third page, caf") + juce::String::charToString (0xE9));
+
+        view.setBounds (0, 0, 600, 300);
+        view.setMobileStyle (true);
+        browser.findPage = files.lookup();
+        browser.attachTo (&view);
+    }
+
+    juce::String shownText() { return view.getTextEditor().getText(); }
+
+    void clickLink (const juce::String& linkText)
+    {
+        const auto start = shownText().indexOf (linkText);
+        ASSERT_GE (start, 0);
+        const auto at = HtmlTest::centreOfText (view, { start, start + linkText.length() });
+        view.mouseUp (HtmlTest::mouseEventAt (view.getTextEditor(), view, at));
+    }
+
+    juce::StringArray historyPages()
+    {
+        juce::StringArray pages;
+        for (const auto& entry : browser.history)
+            pages.add (entry.page);
+        return pages;
+    }
+
+    HtmlTest::Files files;
+    QelHtmlTextEdit view;
+    HtmlBrowser browser;
+};
+} // namespace
+
+TEST_F (ManualFixture, FirstPageHasNoPredecessor)
+{
+    EXPECT_TRUE (shownText().startsWith ("First page"));
+    browser.Back();
+    EXPECT_EQ (historyPages(), juce::StringArray ("help.htm"));
+    EXPECT_TRUE (shownText().startsWith ("First page"));
+    EXPECT_EQ (view.getTextEditor().findColour (juce::TextEditor::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (view.getTextEditor().findColour (juce::TextEditor::highlightColourId), juce::Colours::yellow);
+}
+
+TEST_F (ManualFixture, LinksAddPagesAndBackReturnsToWhereThePageWasLeft)
+{
+    view.getViewport().setViewPosition (0, 400);
+    const auto leftAt = view.getViewport().getViewPositionY();
+    ASSERT_GT (leftAt, 0);
+
+    clickLink ("to the second page");
+    EXPECT_TRUE (shownText().startsWith ("Second page."));
+    EXPECT_EQ (view.getViewport().getViewPositionY(), 0);
+
+    clickLink ("third"); // "third-page.htm" is stored without its hyphen
+    EXPECT_EQ (shownText(), juce::String ("Third page, caf") + juce::String::charToString (0xE9));
+    EXPECT_EQ (historyPages(), juce::StringArray ("help.htm", "second.htm", "third-page.htm"));
+
+    browser.Back();
+    EXPECT_TRUE (shownText().startsWith ("Second page."));
+    browser.Back();
+    EXPECT_TRUE (shownText().startsWith ("First page"));
+    EXPECT_EQ (view.getViewport().getViewPositionY(), leftAt);
+    browser.Back();
+    EXPECT_EQ (historyPages(), juce::StringArray ("help.htm"));
+}
+
+TEST_F (ManualFixture, MissingPageKeepsTheViewAndBackReloadsIt)
+{
+    view.getViewport().setViewPosition (0, 400);
+    clickLink ("missing");
+    EXPECT_TRUE (shownText().startsWith ("First page"));
+    EXPECT_EQ (historyPages(), juce::StringArray ("help.htm", "no-such.htm"));
+
+    browser.Back();
+    EXPECT_EQ (historyPages(), juce::StringArray ("help.htm"));
+    EXPECT_TRUE (shownText().startsWith ("First page"));
+}
+
+TEST_F (ManualFixture, SearchAndNextAreClearedByEveryPageLoad)
+{
+    EXPECT_TRUE (browser.Search ("filler line 1"));
+    const auto first = view.getTextEditor().getHighlightedRegion();
+    EXPECT_TRUE (browser.SearchNext());
+    EXPECT_GT (view.getTextEditor().getHighlightedRegion().getStart(), first.getStart());
+    EXPECT_EQ (browser.getLastSearchText(), "filler line 1");
+
+    browser.LoadPage ("second.htm", false);
+    EXPECT_TRUE (browser.getLastSearchText().isEmpty());
+    EXPECT_FALSE (browser.SearchNext());
+
+    browser.Back();
+    EXPECT_FALSE (browser.SearchNext());
+}
+
+TEST (HtmlBrowserPages, BytesAreLatin1UpToTheFirstZero)
+{
+    const unsigned char bytes[] = { 'c', 'a', 'f', 0xE9, 0, 'x' };
+    EXPECT_EQ (HtmlBrowser::pageText ({ bytes, (int) sizeof (bytes) }),
+               juce::String ("caf") + juce::String::charToString (0xE9));
+    EXPECT_TRUE (HtmlBrowser::pageText ({}).isEmpty());
+}
+
+TEST (HtmlBrowserPages, WithoutAViewNothingHappens)
+{
+    HtmlBrowser browser;
+    browser.attachTo (nullptr);
+    browser.Back();
+    EXPECT_FALSE (browser.Search ("x"));
+    EXPECT_FALSE (browser.SearchNext());
+    EXPECT_TRUE (browser.history.isEmpty());
+}
+
+TEST (HtmlViewFactory, ReadsTheLayoutsTypeElement)
+{
+    HtmlTest::Files files;
+    files.addPage ("intro.htm", "<b>Hello</b> there");
+
+    const auto element = juce::parseXML ("<HtmlView Color=\"0xFF112233\" Scroll=\"false\" MobileStyle=\"True\" src=\"intro.htm\"/>");
+    auto view = createHtmlViewFromLayout (*element, files.lookup());
+    view->setBounds (0, 0, 300, 200);
+
+    EXPECT_EQ (view->getTextEditor().getText(), "Hello there");
+    EXPECT_EQ (view->getTextEditor().getCaretPosition(), 0);
+    EXPECT_EQ (view->getTextEditor().findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xFF112233));
+    EXPECT_TRUE (view->isMobileStyle());
+    EXPECT_FALSE (view->showLinkTooltip);
+    EXPECT_FALSE (view->getTextEditor().areScrollbarsShown());
+
+    const auto defaults = createHtmlViewFromLayout (*juce::parseXML ("<HtmlView src=\"absent.htm\"/>"), files.lookup());
+    EXPECT_EQ (defaults->getTextEditor().findColour (juce::TextEditor::backgroundColourId), juce::Colours::black);
+    EXPECT_FALSE (defaults->isMobileStyle());
+    EXPECT_TRUE (defaults->showLinkTooltip);
+    EXPECT_TRUE (defaults->getTextEditor().areScrollbarsShown());
+    EXPECT_TRUE (defaults->getTextEditor().isEmpty());
+}
