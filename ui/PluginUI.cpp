@@ -2,6 +2,8 @@
 
 #include "ui/LayoutValues.h"
 
+#include <cmath>
+
 std::function<std::unique_ptr<juce::Component> (const PluginUI::AudioMidiSettingsRequest&)> PluginUI::createAudioMidiSettings;
 
 // ------------------------------------------------------------------ QelTabbedComponent
@@ -150,6 +152,9 @@ namespace
 
 void PluginUI::Update (const juce::String& id, double value, juce::NotificationType)
 {
+    if (std::isnan (value))
+        return;  // no widget has a place for it
+
     const bool on = value > 0.0;
     const auto setToggle = [on] (juce::Button& b) { b.setToggleState (on, juce::dontSendNotification); };
     const auto setSlider = [value] (juce::Slider& s) { s.setValue (value, juce::dontSendNotification); };

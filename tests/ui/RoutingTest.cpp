@@ -160,10 +160,11 @@ TEST_F (RoutingFixture, UpdateSetsEveryWidgetOfTheIDWithoutNotifying)
     EXPECT_TRUE (recorder.values.empty());
 }
 
-TEST_F (RoutingFixture, UpdateWithAnUnknownIDChangesNothing)
+TEST_F (RoutingFixture, UpdateWithAnUnknownIDOrNoNumberChangesNothing)
 {
     const auto before = pixel (*ui->pages[0], 5, 5);
     ui->Update ("sld_Nowhere", 0.9);
+    ui->Update ("sld_Bar", std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ (widget<QelCustomSlider> ("sld_Bar").getValue(), 0.4);
     EXPECT_TRUE (widget<QelRockerSwitch> ("btn_Rocker").getToggleState());
     EXPECT_EQ (pixel (*ui->pages[0], 5, 5), before);
