@@ -58,36 +58,43 @@ start_app() {
     APP_PID=$!; PIDS+=("$APP_PID")
 }
 
-# Waits until the JACK client $1 has its outputs (the program is up and playing), then until the
-# start-up splash, which shares the title, is gone, and until N windows "Klavex" remain; the
-# newest lands in WIN.
+# Waits until the JACK client $1 has its outputs (the program is up and playing) and N windows
+# "Klavex" at least as wide as the editor are shown, and nothing else of that title (the start-up
+# splash is gone); the newest lands in WIN.
 wait_for_program() {
-    local client="$1" count="$2" ids
-    for _ in $(seq 1 100); do
+    local client="$1" count="$2" ids wide id
+    for _ in $(seq 1 150); do
         jack_lsp 2>/dev/null | grep -q "^$client:out_2$" && break
         sleep 0.2
     done
     jack_lsp 2>/dev/null | grep -q "^$client:out_2$" || fail "no JACK outputs $client:out_1/2"
-    sleep 1.5
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 150); do
         ids="$(xdotool search --onlyvisible --name '^Klavex$' 2>/dev/null || true)"
-        if [ "$(echo "$ids" | grep -c .)" -eq "$count" ]; then WIN="$(echo "$ids" | tail -n 1)"; return 0; fi
+        wide=""
+        for id in $ids; do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ "$WIDTH" -ge "$EDITOR_W" ] && wide="$wide $id"
+        done
+        if [ "$(echo $wide | wc -w)" -eq "$count" ] && [ "$(echo $ids | wc -w)" -eq "$count" ]; then
+            WIN="$(echo $wide | tr ' ' '\n' | tail -n 1)"
+            return 0
+        fi
         sleep 0.2
     done
     xwininfo -root -tree | grep -i klavex || true
-    fail "expected $count window(s) \"Klavex\""
+    fail "expected $count window(s) \"Klavex\" holding the editor, and no splash left"
 }
 
 # Window geometry into WX, WY, WW, WH; the border and title bar into BORDER, TITLE_H; the
-# editor's place in the window into EX, EY. REAL_EDITOR=1 when the window holds the 1024 x 512
-# instrument editor (the framework's generic editor stands in until the instrument's lands).
+# editor's place in the window into EX, EY. EDITOR_SHOWN=1 when the window holds exactly the
+# 1024 x 512 editor under the title bar.
 measure_window() {
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
     BORDER=1; TITLE_H=26
-    REAL_EDITOR=0
+    EDITOR_SHOWN=0
     if [ $(( WW - 2 * BORDER )) = "$EDITOR_W" ] && [ $(( WH - 2 * BORDER - TITLE_H )) = "$EDITOR_H" ]; then
-        REAL_EDITOR=1
+        EDITOR_SHOWN=1
     fi
     EX=$BORDER
     EY=$(( BORDER + TITLE_H ))
@@ -106,6 +113,18 @@ same_picture() {
     local diff
     diff="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
     [ "${diff%% *}" = "0" ]
+}
+
+# Records the program's outputs into a 16-bit WAV file for some seconds, in the background
+# (REC_PID); returns once the recorder is connected.
+record() { # file seconds
+    jack_rec -f "$1" -d "$2" -b 16 Klavex:out_1 Klavex:out_2 >>"$WORK/jack_rec.log" 2>&1 &
+    REC_PID=$!; PIDS+=("$REC_PID")
+    for _ in $(seq 1 50); do
+        jack_lsp -c Klavex:out_1 2>/dev/null | grep -q '^ *jackrec:' && return 0
+        sleep 0.1
+    done
+    fail "the recorder did not connect to the program's outputs"
 }
 
 # Peak of a 16-bit WAV file, 0..1, over [from, to) seconds.
@@ -135,11 +154,8 @@ start_app first
 FIRST=$APP_PID
 wait_for_program Klavex 1
 measure_window
-if [ "$REAL_EDITOR" = 1 ]; then
-    echo "ok: window \"Klavex\" ${WW}x${WH} holds the ${EDITOR_W}x${EDITOR_H} editor"
-else
-    echo "NOTE: window \"Klavex\" ${WW}x${WH} holds the generic editor: the editor's clicks are left out"
-fi
+[ "$EDITOR_SHOWN" = 1 ] || fail "window \"Klavex\" ${WW}x${WH} does not hold the ${EDITOR_W}x${EDITOR_H} editor"
+echo "ok: window \"Klavex\" ${WW}x${WH} holds the ${EDITOR_W}x${EDITOR_H} editor"
 
 # Title bar: only minimise and close, drawn at its right end; the left half holds nothing but
 # the bar's own few shades (a button there would bring its text and outline).
@@ -149,30 +165,33 @@ colours="$(identify -format %k "$WORK/titlebar-left.png")"
 echo "ok: nothing but the title bar at its left end"
 
 # ------------------------------------------------------------------ 2. the cowbell is heard
-if [ "$REAL_EDITOR" = 1 ]; then
-jack_rec -f "$WORK/cowbell.wav" -d 3 -b 16 Klavex:out_1 Klavex:out_2 >"$WORK/jack_rec.log" 2>&1 &
-REC_PID=$!; PIDS+=("$REC_PID")
-sleep 1.2
+# A recording of the outputs at rest, then one with a click on the cowbell area.
+record "$WORK/rest.wav" 1
+wait "$REC_PID" || true
+record "$WORK/cowbell.wav" 2
+sleep 0.3
 click_editor 16 496 # the invisible cowbell area, bottom-left of the main page
 wait "$REC_PID" || true
-before="$(peak "$WORK/cowbell.wav" 0 1.0)"
-after="$(peak "$WORK/cowbell.wav" 1.2 3)"
+before="$(peak "$WORK/rest.wav" 0 1)"
+after="$(peak "$WORK/cowbell.wav" 0 2)"
 python3 -c "import sys; b, a = float('$before'), float('$after'); sys.exit(0 if a > 0.01 and a > 10 * b else 1)" \
-    || fail "cowbell not heard (peak before click $before, after $after)"
-echo "ok: cowbell heard (peak $before before the click, $after after)"
-fi
+    || fail "cowbell not heard (peak at rest $before, with the click $after)"
+echo "ok: cowbell heard (peak at rest $before, with the click $after)"
 
 # ------------------------------------------------------------------ 3. program, switch, place, close
-if [ "$REAL_EDITOR" = 1 ]; then
-    click_editor 726 36  # next program
-    click_editor 88 376  # Brilliant tone switch
-fi
+shoot "$WORK/program-start.png" 392 20 240 32
+shoot "$WORK/switch-start.png" 52 294 72 164
+click_editor 726 36  # next program
+click_editor 88 376  # Brilliant tone switch
 xdotool windowmove "$WIN" 40 50
 sleep 2 # any value bubble of the clicks fades before the pictures are taken
 measure_window
 [ "$WX" = 40 ] && [ "$WY" = 50 ] || fail "window did not move to 40,50 (at $WX,$WY)"
 shoot "$WORK/program-before.png" 392 20 240 32
 shoot "$WORK/switch-before.png" 52 294 72 164
+! same_picture "$WORK/program-start.png" "$WORK/program-before.png" || fail "the click on Next did not change the program"
+! same_picture "$WORK/switch-start.png" "$WORK/switch-before.png" || fail "the click did not flip the Brilliant switch"
+echo "ok: another program and the Brilliant switch chosen by mouse"
 
 # The close button: the right end of the title bar, 1.2 title-bar heights wide.
 xdotool mousemove --window "$WIN" $(( WW - BORDER - TITLE_H * 6 / 10 )) $(( BORDER + TITLE_H / 2 )) click 1

@@ -38,7 +38,8 @@ TEST (FilterWindow, ShowsTheEditorUnderATitleBarWithMinimiseAndCloseOnly)
     EXPECT_EQ (editor, window->getAudioProcessor()->getActiveEditor());
     EXPECT_EQ (content->getBounds().getWidth(), editor->getWidth());
     EXPECT_EQ (content->getBounds().getHeight(), editor->getHeight());
-    EXPECT_EQ (window->isResizable(), editor->isResizable()); // the instrument's editor has a fixed size
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1024, 512));
+    EXPECT_FALSE (window->isResizable()); // the instrument's editor has a fixed size
 
     // Output only: no feedback loop is possible, so the muted-input strip never shows.
     EXPECT_FALSE (content->isNotificationShown());
