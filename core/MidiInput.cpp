@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "programs/ProgramManager.h"
 
 // One MIDI event, on the audio thread, before the block renders (event positions are not used).
 void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
@@ -69,9 +70,46 @@ void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
     }
     else if (kind == 0xC0)
     {
-        // Recalling reads the bank file: the message thread does it, and checks the number
-        // against the program list it owns (ServicePendingWork).
         if (receiveMidiPC.load (std::memory_order_relaxed))
-            pendingProgramChange = data1;
+            RecallProgramFromMidi (data1);
     }
+}
+
+bool KlavexAudioProcessor::IsInaudible() const noexcept
+{
+    constexpr float inaudible = 1.0e-5f; // -100 dBFS
+    return outputVolume->MeterValue() < inaudible;
+}
+
+// What setCurrentProgram does, on the audio thread and from the snapshot of the bank, so that the
+// events after it in the block act on the new program: keys released, values set and dispatched
+// (switches through the muting rows), and the effects emptied together with the recalled direct
+// values, at once when nothing sounds, else at the bottom of the fade the recall's switches share.
+void KlavexAudioProcessor::RecallProgramFromMidi (int index)
+{
+    if (bankSnapshot == nullptr || index >= bankSnapshot->Size())
+        return;
+    const auto& program = bankSnapshot->programs[static_cast<size_t> (index)];
+    const bool silent = IsInaudible();
+
+    engine.Current()->AllNotesOff();
+    recallingHere = this;
+    silentRecallHere = silent ? this : nullptr;
+    for (const auto& [parameterIndex, value] : program.values)
+    {
+        auto* parameter = getParameters().getUnchecked (parameterIndex);
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    }
+    recallingHere = nullptr;
+    silentRecallHere = nullptr;
+
+    if (silent)
+        ApplyRecalledProgram();
+    else
+        mutingSystem.MuteQ (programEmptyingRow, 0.0f);
+
+    if (program.inBank && programManager != nullptr)
+        programManager->currentIndex = index;
+    pendingProgramChanged = true; // "ProgramChanged" and the host's refresh, from the message thread
 }

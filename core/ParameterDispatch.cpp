@@ -9,6 +9,11 @@
 //  - everything else is a plain setting, applied on the audio thread (at once when the change
 //    comes from MIDI inside a block, else at the start of the next block).
 
+namespace
+{
+KlavexAudioProcessor* Owner (void* context) { return static_cast<KlavexAudioProcessor*> (context); }
+} // namespace
+
 bool KlavexAudioProcessor::IsMutedRow (int index)
 {
     return index == Klavex::WahSwitch || index == Klavex::PhaserSwitch || index == Klavex::AmpSwitch
@@ -52,7 +57,7 @@ void KlavexAudioProcessor::parameterValueChanged (int index, float value)
                 RebuildReverb (value);
         }
     }
-    else if (recallingThread.load (std::memory_order_relaxed) == std::this_thread::get_id())
+    else if (recallingHere == this)
     {
         // Applied with the program change (see ApplyRecalledProgram), over any older value.
         pendingValues.Withdraw (index);
@@ -70,32 +75,40 @@ void KlavexAudioProcessor::parameterValueChanged (int index, float value)
     }
 }
 
+void KlavexAudioProcessor::ConnectMutedRows()
+{
+    // The actions run on the audio thread and write into whichever object the processor owns then.
+    mutingSystem.SetRowAction (wahSwitchRow, [] (void* p, float v) { Owner (p)->wahWah->enabled = v > 0.0f; }, this);
+    mutingSystem.SetRowAction (phaserSwitchRow, [] (void* p, float v) { Owner (p)->phaser->bypass = ! (v > 0.0f); }, this);
+    mutingSystem.SetRowAction (ampSwitchRow, [] (void* p, float v) { Owner (p)->ampSim->enabled = v > 0.0f; }, this);
+    mutingSystem.SetRowAction (ampTypeRow, [] (void* p, float type) { Owner (p)->ampSim->amp.ChangeType (static_cast<int> (type)); }, this);
+    mutingSystem.SetRowAction (programEmptyingRow, [] (void* p, float) { Owner (p)->ApplyRecalledProgram(); }, this);
+}
+
 void KlavexAudioProcessor::QueueMuted (int index, float v)
 {
-    // The action runs on the audio thread and writes into whichever object the processor owns then.
-    auto* self = this;
+    int row = 0;
+    float value = v;
     switch (index)
     {
-        case Klavex::WahSwitch:
-            mutingSystem->MuteQ ([self, v] { self->wahWah->enabled = v > 0.0f; });
-            break;
-        case Klavex::PhaserSwitch:
-            mutingSystem->MuteQ ([self, v] { self->phaser->bypass = ! (v > 0.0f); });
-            break;
-        case Klavex::AmpSwitch:
-            mutingSystem->MuteQ ([self, v] { self->ampSim->enabled = v > 0.0f; });
-            break;
+        case Klavex::WahSwitch:    row = wahSwitchRow; break;
+        case Klavex::PhaserSwitch: row = phaserSwitchRow; break;
+        case Klavex::AmpSwitch:    row = ampSwitchRow; break;
         case Klavex::AmpType:
         {
-            const auto& row = Klavex::Parameters[Klavex::AmpType];
-            const float x = row.minValue + v * (row.maxValue - row.minValue);
-            const int type = static_cast<int> (x);
-            mutingSystem->MuteQ ([self, type] { self->ampSim->amp.ChangeType (type); });
+            const auto& parameterRow = Klavex::Parameters[Klavex::AmpType];
+            row = ampTypeRow;
+            value = static_cast<float> (static_cast<int> (parameterRow.minValue + v * (parameterRow.maxValue - parameterRow.minValue)));
             break;
         }
-        default:
-            break;
+        default: return;
     }
+    // A MIDI program change while nothing sounds switches at once: there is nothing to click, and
+    // the notes that follow it in the block must play through the program's effects.
+    if (silentRecallHere == this)
+        mutingSystem.ApplyNow (row, value);
+    else
+        mutingSystem.MuteQ (row, value);
 }
 
 void KlavexAudioProcessor::RebuildHammerTips (float v)
@@ -159,7 +172,7 @@ void KlavexAudioProcessor::ResetDSP (float rate)
     pingPongDelay = std::make_unique<CPingPongDelay> (rate);
     reverb = std::make_unique<FX_Reverb> (rate);
     outputVolume = std::make_unique<SimpleVolumeWithMetering> (rate);
-    mutingSystem = std::make_unique<CMutingSystem> (rate);
+    mutingSystem.Reset (rate); // other threads may be queueing into it: it stays, emptied
     // Values posted for the objects just replaced mean nothing to the new ones; callers re-send.
     pendingValues.TakeMask();
     pendingReleaseAll = false;

@@ -62,6 +62,7 @@ void KlavexAudioProcessor::Construct()
 
     globalOptions->reload();
     ReadGlobalOptions();
+    ConnectMutedRows();
     ResetDSP (44100.0f);
     retuner = std::make_unique<Retuner> (*this);
 
@@ -205,11 +206,13 @@ void KlavexAudioProcessor::ApplyPendingChanges()
         // Cut while they ring, the echoes and the hall would click, and so would the pickup and
         // tone switches flipping under ringing strings: then both wait for the bottom of the
         // muting fade that the recall's other switches share. Silence cannot click.
-        constexpr float inaudible = 1.0e-5f; // -100 dBFS
-        auto* self = this;
-        if (outputVolume->MeterValue() < inaudible || ! mutingSystem->MuteQ ([self] { self->ApplyRecalledProgram(); }))
+        if (IsInaudible())
             ApplyRecalledProgram();
+        else
+            mutingSystem.MuteQ (programEmptyingRow, 0.0f);
     }
+    if (programManager != nullptr)
+        bankSnapshot = programManager->AdoptSnapshot();
 
     pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
     vrk->BeginBlock();
@@ -265,7 +268,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     auto& delay = *pingPongDelay;
     auto& rev = *reverb;
     auto& volume = *outputVolume;
-    auto& muting = *mutingSystem;
+    auto& muting = mutingSystem;
     float feedbackAmount = pickupFeedback; // an action may change it
     const int stride = holdSamples + 1; // each computed sample is output this many times
 
@@ -351,10 +354,14 @@ void KlavexAudioProcessor::ServicePendingWork()
             RebuildReverb (getParameters().getUnchecked (Klavex::ReverbSize)->getValue());
         engine.CollectRetired();
     }
+    if (programManager != nullptr)
+        programManager->CollectRetiredSnapshot();
 
-    const int program = pendingProgramChange.exchange (-1);
-    if (program >= 0 && program < getNumPrograms())
-        setCurrentProgram (program);
+    if (pendingProgramChanged.exchange (false))
+    {
+        sendActionMessage ("ProgramChanged");
+        updateHostDisplay();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -20,6 +20,7 @@
 #include "engine/QelVrk.h"
 
 class QelProgramManager;
+struct ProgramSnapshot;
 
 // The plug-in core: owns the clavinet engine, the effect chain, the muting system, the program
 // bank and the global options, and renders stereo audio from MIDI.
@@ -27,8 +28,9 @@ class QelProgramManager;
 // Threads: the audio thread runs processBlock. Parameter changes from any other thread are posted
 // and applied by the audio thread at the start of its next block; effect switches go through the
 // muting system; the two settings that rebuild buffers (hammer-tip combs, reverb size) build them
-// off the audio thread. Work the audio thread must not do itself (editor messages, program
-// recall from MIDI, buffer rebuilds requested by MIDI) is picked up by ServicePendingWork on the
+// off the audio thread. A MIDI program change recalls on the audio thread, at its place among the
+// block's events, from an in-memory snapshot of the bank. Work the audio thread must not do itself
+// (editor messages, buffer rebuilds requested by MIDI) is picked up by ServicePendingWork on the
 // message thread.
 class KlavexAudioProcessor : public juce::AudioProcessor,
                              public juce::ActionBroadcaster,
@@ -77,8 +79,9 @@ public:
     juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
 
     // Message thread (the processor's timer calls it; an offline host calls it between blocks):
-    // sends the editor messages of changes made on the audio thread, recalls a program asked for
-    // by MIDI, rebuilds buffers whose settings MIDI changed, frees a replaced engine.
+    // sends the editor messages of changes made on the audio thread (a MIDI program change among
+    // them), rebuilds buffers whose settings MIDI changed, frees a replaced engine and bank
+    // snapshot.
     void ServicePendingWork();
 
     // Appends editor keyboard notes for the next block (message thread).
@@ -108,7 +111,7 @@ public:
     CPingPongDelay* getPingPongDelay() const noexcept { return pingPongDelay.get(); }
     FX_Reverb* getReverb() const noexcept { return reverb.get(); }
     SimpleVolumeWithMetering* getOutputVolume() const noexcept { return outputVolume.get(); }
-    CMutingSystem* getMutingSystem() const noexcept { return mutingSystem.get(); }
+    CMutingSystem* getMutingSystem() noexcept { return &mutingSystem; }
     float getPickupFeedback() const noexcept { return pickupFeedback; }
     int getMidiChannel() const noexcept { return midiChannel.load(); }
     int getWahControlCC() const noexcept { return wahControlCC.load(); }
@@ -138,7 +141,9 @@ private:
     std::unique_ptr<CPingPongDelay> pingPongDelay;
     std::unique_ptr<FX_Reverb> reverb;
     std::unique_ptr<SimpleVolumeWithMetering> outputVolume;
-    std::unique_ptr<CMutingSystem> mutingSystem;
+    // Lives as long as the processor, since any thread may queue into it at any time; a rate
+    // change resets it instead of replacing it.
+    CMutingSystem mutingSystem { 44100.0f };
     std::unique_ptr<Retuner> retuner;
 
     juce::String settingsFolder;
@@ -164,10 +169,13 @@ private:
     std::atomic<bool> pendingReleaseAll { false };   // AllNotesOff at the next block
     std::atomic<bool> pendingClearEffects { false }; // empty delays, reset reverb at the next block
     std::atomic<bool> pendingProgramClear { false }; // a recalled program's values and emptying
-    // A program recall in progress on this thread: its direct values wait in programValues.
-    std::atomic<std::thread::id> recallingThread {};
-    static_assert (std::atomic<std::thread::id>::is_always_lock_free, "read on the audio thread");
-    std::atomic<int> pendingProgramChange { -1 };    // MIDI program change for the message thread
+    // The processor whose program recall runs on this thread: its direct values wait in
+    // programValues.
+    static inline thread_local const KlavexAudioProcessor* recallingHere = nullptr;
+    std::atomic<bool> pendingProgramChanged { false }; // MIDI recalled: tell the editor and host
+    const ProgramSnapshot* bankSnapshot = nullptr;     // audio thread: the bank MIDI recalls from
+    // The processor whose MIDI program change runs on this thread while nothing sounds.
+    static inline thread_local const KlavexAudioProcessor* silentRecallHere = nullptr;
     std::atomic<bool> pendingCowbell { false };          // editor commands for the engine
     std::atomic<bool> pendingAftertouchReset { false };
     std::atomic<bool> pendingPitchBendReset { false };
@@ -187,6 +195,10 @@ private:
     void ResendAllParameters();
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 
+    // The changes that go through the muting fade, one row each.
+    enum MutedRow { wahSwitchRow, phaserSwitchRow, ampSwitchRow, ampTypeRow, programEmptyingRow };
+    void ConnectMutedRows();
+
     // Dispatch (parameter index, normalised value).
     void ApplyDirect (int index, float value);      // audio thread
     void QueueMuted (int index, float value);       // any thread
@@ -199,6 +211,10 @@ private:
     void ApplyPendingChanges();
     void ApplyEditorCommands (CQelVrk& vrk);
     void HandleMidiMessage (const juce::MidiMessage& message);
+    // A MIDI program change, at its place among the block's events.
+    void RecallProgramFromMidi (int index);
+    // Whether the output is too quiet for any change to be heard as a click.
+    bool IsInaudible() const noexcept;
     void RenderBlock (juce::AudioBuffer<float>& buffer);
     // Wah and amplifier filters, both delay lines and the reverb; audio thread.
     void ClearEffectStates();

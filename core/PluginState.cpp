@@ -35,7 +35,7 @@ juce::XmlElement* FirstProgramElement (const juce::XmlElement& root)
 
 void KlavexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const int index = programManager != nullptr ? programManager->currentIndex : -1;
+    const int index = programManager != nullptr ? programManager->currentIndex.load() : -1;
     const int count = programManager != nullptr ? programManager->GetNumPrograms() : 0;
     juce::String name;
     if (count == 0)

@@ -8,7 +8,7 @@ int KlavexAudioProcessor::getNumPrograms()
 
 int KlavexAudioProcessor::getCurrentProgram()
 {
-    return programManager != nullptr ? programManager->currentIndex : -1;
+    return programManager != nullptr ? programManager->currentIndex.load() : -1;
 }
 
 const juce::String KlavexAudioProcessor::getProgramName (int index)
@@ -32,9 +32,9 @@ void KlavexAudioProcessor::setCurrentProgram (int index)
     }
     if (programManager != nullptr)
     {
-        recallingThread = std::this_thread::get_id();
+        recallingHere = this;
         programManager->RecallProgramAtIndex (index);
-        recallingThread = std::thread::id();
+        recallingHere = nullptr;
     }
     if (engine.Current() != nullptr)
         pendingProgramClear = true;

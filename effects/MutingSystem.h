@@ -1,30 +1,37 @@
 #pragma once
 
 #include "effects/AlwaysInline.h"
-#include "effects/BoundedMpscQueue.h"
-#include "effects/MuteAction.h"
 #include "effects/StereoSample.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Applies changes that would click (an effect switched in or out, the amplifier retyped) while the
 // output is silent: each request restarts a 50 ms countdown; when it runs out the output fades out
-// over 50 ms, every queued action runs at gain 0, and the output fades back in. Requests close
-// together share one fade.
+// over 50 ms, every waiting change is applied at gain 0, and the output fades back in. Requests
+// close together share one fade.
 //
-// MuteQ may be called from any thread; the per-sample step runs on the audio thread. Requests
-// travel through a preallocated lock-free queue and are moved, on the audio thread, into the list
-// of actions waiting for the next fade. The countdown restarts when the audio thread collects a
-// request, at the start of the next step: for a request made between two steps that is exactly
+// Each kind of change is a row (the wah switch, the amplifier type...) with one action that takes
+// the requested value. Only a row's latest value matters, so a row's later request replaces its
+// pending one: at most one request per row ever waits, and no request can be lost, however many
+// arrive while no audio runs. The waiting rows run in the order of their latest requests.
+//
+// MuteQ may be called from any thread; the per-sample step runs on the audio thread. A request is
+// one atomic word per row (its ticket and value), which the audio thread collects when a shared
+// counter tells it something was published. The countdown restarts when the audio thread collects
+// a request, at the start of the next step: for a request made between two steps that is exactly
 // the moment the request was made.
 class CMutingSystem
 {
 public:
-    // Generous: a program recall queues four requests, and the audio thread collects them at
-    // every sample. If it is ever full (thousands of requests with no audio running), MuteQ
-    // refuses the request and returns false; the change is then not applied.
-    static constexpr std::size_t kQueueCapacity = 1024;
+    static constexpr int kMaxRows = 8;
+
+    // Runs on the audio thread with the row's latest requested value; must only write effect
+    // settings (no allocation, no lock, no I/O).
+    using RowAction = void (*) (void* context, float value);
 
     static constexpr int kRestOrFadingIn = 0;
     static constexpr int kFadingOut = 1;
@@ -35,29 +42,71 @@ public:
     int countdown = 0; // samples left before a fade-out starts
     int countdownReload;
 
-    explicit CMutingSystem (float rate)
-        : step (1.0f / (0.05f * rate)), countdownReload (static_cast<int> (0.05f * rate))
-    {
-    }
+    explicit CMutingSystem (float rate) : step (StepFor (rate)), countdownReload (CountdownFor (rate)) {}
 
     CMutingSystem (const CMutingSystem&) = delete;
     CMutingSystem& operator= (const CMutingSystem&) = delete;
 
-    // Any thread. `action` must be a trivially copyable callable of at most MuteAction::kMaxSize
-    // bytes that only writes effect settings (it runs on the audio thread). Returns false, and
-    // drops the request, only when the queue is full.
-    template <typename F>
-    bool MuteQ (const F& action) noexcept
+    // Before any request of that row, while no other thread uses the system.
+    void SetRowAction (int row, RowAction action, void* context) noexcept
     {
-        return requests.TryPush (MuteAction::From (action));
+        rows[static_cast<std::size_t> (row)] = { action, context };
     }
 
-    // Audio thread: actions collected and waiting for the bottom of a fade.
+    // Any thread; never fails and never waits. A request older than the row's pending one (from a
+    // thread that lost a race) is dropped in favour of the newer.
+    void MuteQ (int row, float value) noexcept
+    {
+        const std::uint32_t ticket = tickets.fetch_add (1, std::memory_order_relaxed) + 1;
+        const std::uint64_t request = (static_cast<std::uint64_t> (ticket) << 32) | BitsOf (value);
+        auto& cell = latest[static_cast<std::size_t> (row)];
+        std::uint64_t held = cell.load (std::memory_order_relaxed);
+        while (IsNewer (request, held)
+               && ! cell.compare_exchange_weak (held, request, std::memory_order_release, std::memory_order_relaxed))
+        {
+        }
+        published.fetch_add (1, std::memory_order_release);
+    }
+
+    // Audio thread, between samples: applies a row's change at once, where the caller knows the
+    // output is silent. It replaces the row's pending request, which would otherwise undo it.
+    void ApplyNow (int row, float value) noexcept
+    {
+        MoveRequestsToWaiting();
+        const auto r = static_cast<std::size_t> (row);
+        if (waiting[r])
+        {
+            waiting[r] = false;
+            --waitingCount;
+        }
+        if (rows[r].action != nullptr)
+            rows[r].action (rows[r].context, value);
+    }
+
+    // While no block runs (the processor's rate change): the waiting requests are discarded, the
+    // output is at full gain, and the fade takes its time at the new rate.
+    void Reset (float rate) noexcept
+    {
+        step = StepFor (rate);
+        countdownReload = CountdownFor (rate);
+        gain = 1.0f;
+        state = kRestOrFadingIn;
+        countdown = 0;
+        lastPublished = published.load (std::memory_order_acquire);
+        for (std::size_t r = 0; r < kMaxRows; ++r)
+        {
+            seen[r] = latest[r].load (std::memory_order_acquire);
+            waiting[r] = false;
+        }
+        waitingCount = 0;
+    }
+
+    // Audio thread: rows collected and waiting for the bottom of a fade.
     std::size_t WaitingCount() const { return waitingCount; }
 
     KLAVEX_ALWAYS_INLINE StereoSample Process (StereoSample in) { return Apply (NextGain(), in); }
 
-    // The per-sample step without the pair: advances the fade (running the queued actions at its
+    // The per-sample step without the pair: advances the fade (running the waiting actions at its
     // bottom) and returns the gain for this sample. A caller that processes the stereo stages a
     // block at a time takes the gains sample by sample, where the actions must run, and applies
     // them to the pairs afterwards.
@@ -103,39 +152,99 @@ public:
     static StereoSample Apply (float fadeGain, StereoSample in) { return { fadeGain * in.left, fadeGain * in.right }; }
 
 private:
-    BoundedMpscQueue<MuteAction, kQueueCapacity> requests;
-    std::array<MuteAction, kQueueCapacity> waiting;
+    struct Row
+    {
+        RowAction action = nullptr;
+        void* context = nullptr;
+    };
+
+    std::array<Row, kMaxRows> rows {};
+
+    // Shared: per row the latest request, ticket in the high half and value bits in the low half
+    // (0 = none yet); the ticket counter; a count of publications the audio thread watches.
+    std::array<std::atomic<std::uint64_t>, kMaxRows> latest {};
+    std::atomic<std::uint32_t> tickets { 0 };
+    std::atomic<std::uint32_t> published { 0 };
+
+    // Audio thread only.
+    std::uint32_t lastPublished = 0;
+    std::array<std::uint64_t, kMaxRows> seen {};
+    std::array<bool, kMaxRows> waiting {};
     std::size_t waitingCount = 0;
 
-    // Runs every sample, and the queue is almost always empty: only that test is inline.
+    static float StepFor (float rate) { return 1.0f / (0.05f * rate); }
+    static int CountdownFor (float rate) { return static_cast<int> (0.05f * rate); }
+
+    static std::uint32_t BitsOf (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    }
+    static float ValueOf (std::uint64_t request) noexcept
+    {
+        const auto bits = static_cast<std::uint32_t> (request);
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+    static std::uint32_t TicketOf (std::uint64_t request) noexcept { return static_cast<std::uint32_t> (request >> 32); }
+    // Tickets wrap around: compared by their difference.
+    static bool IsNewer (std::uint64_t a, std::uint64_t b) noexcept
+    {
+        return static_cast<std::int32_t> (TicketOf (a) - TicketOf (b)) > 0;
+    }
+
+    // Runs every sample, and nothing is published almost always: only that test is inline.
     KLAVEX_ALWAYS_INLINE void CollectRequests() noexcept
     {
-        if (requests.HasPublished())
+        if (published.load (std::memory_order_relaxed) != lastPublished)
             MoveRequestsToWaiting();
     }
 
     [[gnu::noinline]] void MoveRequestsToWaiting() noexcept
     {
-        while (waitingCount < waiting.size() && requests.TryPop (waiting[waitingCount]))
+        lastPublished = published.load (std::memory_order_acquire);
+        for (std::size_t r = 0; r < kMaxRows; ++r)
         {
-            ++waitingCount;
+            const std::uint64_t request = latest[r].load (std::memory_order_acquire);
+            if (request == seen[r])
+                continue;
+            seen[r] = request;
+            if (! waiting[r])
+            {
+                waiting[r] = true;
+                ++waitingCount;
+            }
             countdown = countdownReload;
         }
+    }
+
+    // The waiting row whose latest request is the oldest, or -1.
+    int OldestWaitingRow() const noexcept
+    {
+        int oldest = -1;
+        for (std::size_t r = 0; r < kMaxRows; ++r)
+            if (waiting[r] && (oldest < 0 || IsNewer (seen[(std::size_t) oldest], seen[r])))
+                oldest = static_cast<int> (r);
+        return oldest;
     }
 
     // Runs in request order. Requests arriving meanwhile (from another thread, or from an action
     // itself) run at this same bottom, after the others.
     [[gnu::noinline]] void RunWaitingActions()
     {
-        for (std::size_t i = 0; i < waitingCount; ++i)
-            waiting[i]();
-        waitingCount = 0;
-
-        MuteAction late;
-        while (requests.TryPop (late))
+        for (;;)
         {
-            late();
-            countdown = countdownReload;
+            MoveRequestsToWaiting();
+            const int row = OldestWaitingRow();
+            if (row < 0)
+                break;
+            const auto r = static_cast<std::size_t> (row);
+            waiting[r] = false;
+            --waitingCount;
+            if (rows[r].action != nullptr)
+                rows[r].action (rows[r].context, ValueOf (seen[r]));
         }
     }
 };

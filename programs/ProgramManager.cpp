@@ -53,9 +53,35 @@ void QelProgramManager::SetProgramsFrom (const juce::XmlElement* root)
     // Stable, so programs sharing an ID keep their file order.
     std::stable_sort (loaded.begin(), loaded.end());
 
+    PublishSnapshot (root, loaded);
     const juce::ScopedLock lock (programsLock);
     programs = std::move (loaded);
     numPrograms = programs.size();
+}
+
+void QelProgramManager::PublishSnapshot (const juce::XmlElement* root, const juce::Array<ProgramStruct>& list)
+{
+    // The same lookup and values as RecallProgramAtIndex on the same document.
+    auto next = std::make_unique<ProgramSnapshot>();
+    next->programs.resize (static_cast<size_t> (list.size()));
+    for (int i = 0; i < list.size() && root != nullptr; ++i)
+    {
+        if (auto* element = ProgramBankFile::FindChildWithId (*root, list.getReference (i).ID))
+        {
+            auto& program = next->programs[static_cast<size_t> (i)];
+            program.inBank = true;
+            program.values = ProgramValues::Read (*element, parameters);
+        }
+    }
+    const juce::ScopedLock lock (snapshotLock);
+    snapshot.CollectRetired();
+    snapshot.Publish (std::move (next));
+}
+
+void QelProgramManager::CollectRetiredSnapshot()
+{
+    const juce::ScopedLock lock (snapshotLock);
+    snapshot.CollectRetired();
 }
 
 QelProgramManager::ProgramStruct QelProgramManager::ParseProgram (const juce::XmlElement& element)
@@ -201,7 +227,7 @@ int QelProgramManager::SaveProgram (const juce::String& name)
     bankIsStandIn = false;
 
     SetProgramsFrom (root.get());
-    return overwrite ? currentIndex : FindIndexOfId (newId);
+    return overwrite ? currentIndex.load() : FindIndexOfId (newId);
 }
 
 QelProgramManager::ProgramInBank QelProgramManager::FindProgramInBank (int index) const

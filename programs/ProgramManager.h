@@ -5,7 +5,9 @@
 #include <atomic>
 #include <memory>
 
+#include "core/AudioThreadHandover.h"
 #include "core/Parameters.h"
+#include "programs/ProgramSnapshot.h"
 
 // The program bank: an XML file of named parameter sets in the data folder, seeded from the
 // factory bank embedded in the program. Runs on the message thread (the plug-in state may use it
@@ -51,8 +53,18 @@ public:
     juce::File GetBankFile() const;
     juce::File GetBackupFile() const;
 
+    // Audio thread, at the start of a block: takes the latest snapshot of the bank, which a MIDI
+    // program change recalls from until the next block. Null before the first load.
+    const ProgramSnapshot* AdoptSnapshot() noexcept
+    {
+        snapshot.AdoptPending();
+        return snapshot.Current();
+    }
+    // Message thread: frees a snapshot the audio thread has let go of.
+    void CollectRetiredSnapshot();
+
     const juce::String tagName { "Klavex" };
-    int currentIndex = -1;
+    std::atomic<int> currentIndex { -1 }; // also set by MIDI program changes on the audio thread
 
 private:
     juce::String settingsFolder;
@@ -63,12 +75,17 @@ private:
     juce::Array<ProgramStruct> programs;
     std::atomic<int> numPrograms { 0 };
 
+    AudioThreadHandover<ProgramSnapshot> snapshot;
+    juce::CriticalSection snapshotLock; // serialises publishing and collecting
+
     // True while the bank file is the one-program bank that loading wrote after moving an
     // unreadable bank aside: the backup still holds the last good bank and must keep it.
     bool bankIsStandIn = false;
 
-    // Rebuilds `programs` from a bank's root element (emptied when there is none).
+    // Rebuilds `programs` from a bank's root element (emptied when there is none), and the
+    // snapshot that MIDI program changes recall from.
     void SetProgramsFrom (const juce::XmlElement* root);
+    void PublishSnapshot (const juce::XmlElement* root, const juce::Array<ProgramStruct>& list);
     // The largest ID plus 1 (0 in an empty bank); false when the largest ID cannot grow.
     bool NextFreeId (int& id) const;
     // The ID of the program at `index`, or false when the index is outside the list.

@@ -24,13 +24,16 @@ void SetAndNotify (juce::AudioProcessorParameter& parameter, float value)
     parameter.sendValueChangedMessageToListeners (value);
 }
 
-void Apply (const juce::XmlElement& program, const ParameterList& parameters)
+RecalledValues Read (const juce::XmlElement& program, const ParameterList& parameters)
 {
-    for (auto* parameter : parameters)
+    RecalledValues values;
+    for (int index = 0; index < parameters.size(); ++index)
     {
-        const auto id = IdOf (*parameter);
+        const auto id = IdOf (*parameters.getUnchecked (index));
         if (id.isEmpty())
             continue;
+        bool found = false;
+        float last = 0.0f;
         for (auto* entry : program.getChildIterator())
         {
             if (entry->getStringAttribute ("ID") != id)
@@ -40,9 +43,19 @@ void Apply (const juce::XmlElement& program, const ParameterList& parameters)
             // number comes from a damaged file and must never reach the sound engine.
             if (! std::isfinite (value) || value < 0.0)
                 continue;
-            SetAndNotify (*parameter, static_cast<float> (std::min (value, 1.0)));
+            found = true;
+            last = static_cast<float> (std::min (value, 1.0));
         }
+        if (found)
+            values.emplace_back (index, last);
     }
+    return values;
+}
+
+void Apply (const juce::XmlElement& program, const ParameterList& parameters)
+{
+    for (const auto& [index, value] : Read (program, parameters))
+        SetAndNotify (*parameters.getUnchecked (index), value);
 }
 
 void Store (juce::XmlElement& program, const ParameterList& parameters)

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+#include <vector>
+
 // Moving parameter values between the processor and a "Program" element, shared by the program
 // bank and the plug-in state.
 namespace ProgramValues
@@ -11,9 +14,15 @@ using ParameterList = juce::Array<juce::AudioProcessorParameter*>;
 juce::String IdOf (const juce::AudioProcessorParameter& parameter);
 juce::String NameOf (const juce::AudioProcessorParameter& parameter);
 
+// What applying `program` sets: (index in `parameters`, value) in list order, one pair per
+// parameter that gets a value, that value being the one Apply leaves.
+using RecalledValues = std::vector<std::pair<int, float>>;
+RecalledValues Read (const juce::XmlElement& program, const ParameterList& parameters);
+
 // For every parameter, in list order, applies each entry of `program` whose "ID" is the
 // parameter's ID (any tag, file order, so the last one wins). Entries without a usable value
 // (negative, not a number, infinite) leave the parameter as it is; values above 1 count as 1.
+// Each parameter is set and notified once, with its last usable entry.
 void Apply (const juce::XmlElement& program, const ParameterList& parameters);
 
 // Writes each parameter's current value into the entry of `program` that has the parameter's

@@ -93,6 +93,8 @@ std::vector<MidiCase> Cases()
         { "controller 11 moves the wah pedal only", {}, {}, { Msg::controllerEvent (1, 11, 127) },
           [] (auto& p) {
               EXPECT_FLOAT_EQ (p.getWahWah()->wah.pedal, 1.0f);
+              for (int i = 0; i < Klavex::numParameters; ++i)
+                  EXPECT_FLOAT_EQ (Param (p, i), p.getParameters()[i]->getDefaultValue()) << i;
           } },
         { "controller 11 does nothing when the pedal is on 1", { { "WahControl", "0" } }, {},
           { Msg::controllerEvent (1, 11, 127) }, [] (auto& p) { EXPECT_FLOAT_EQ (p.getWahWah()->wah.pedal, 0.5f); } },
@@ -105,6 +107,9 @@ std::vector<MidiCase> Cases()
           } },
     };
 }
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo (const MidiCase& c, std::ostream* os) { *os << c.name; }
 
 class MidiInput : public ::testing::TestWithParam<MidiCase>
 {
@@ -156,8 +161,7 @@ TEST (MidiProgramChange, RecallsWithinTheListOnly)
         p.SetGlobalOption ("ReceiveMidiPC", c.receive ? "1" : "0");
         juce::MidiBuffer midi;
         midi.addEvent (Msg::programChange (1, c.program), 0);
-        RunBlock (p, 32, midi);
-        p.ServicePendingWork(); // the message thread recalls
+        RunBlock (p, 32, midi); // recalled inside the block
         EXPECT_EQ (p.getCurrentProgram(), c.expectedCurrent) << c.program;
     }
 }

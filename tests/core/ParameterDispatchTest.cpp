@@ -58,6 +58,9 @@ std::vector<DispatchCase> DirectCases()
     };
 }
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo (const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
 struct Dispatch : ::testing::TestWithParam<DispatchCase>
 {
     static void SetUpTestSuite() { data = std::make_unique<TempDataFolder>(); }
@@ -73,7 +76,11 @@ TEST_P (Dispatch, DirectRowReachesItsTargetAtTheNextBlock)
     p.prepareToPlay (44100, 512);
     for (int i = 0; i < Klavex::numParameters; ++i)
         SetParameter (p, i, Klavex::Parameters[i].defaultValue / Klavex::Parameters[i].maxValue);
+    // From another value first, which the target must show as different: a change to the value
+    // the parameter already has would pass without any dispatch at all.
+    SetParameter (p, c.index, c.value > 0.5f ? 0.0f : 1.0f);
     RunBlock (p, 8);
+    ASSERT_NE (c.probe (p), c.expected) << "the starting value must be told apart";
     SetParameter (p, c.index, c.value);
     RunBlock (p, 8);
     EXPECT_FLOAT_EQ (c.probe (p), c.expected);
@@ -161,11 +168,18 @@ TEST (DispatchRebuilds, HammerTipsAndReverbSizeRebuildOffTheAudioThread)
     TempDataFolder data;
     KlavexAudioProcessor p (data.Path());
     p.prepareToPlay (44100, 512);
+    RunBlock (p, 8); // this thread is now the audio thread: its changes are deferred
+    const auto& e = Engine (p);
+    const auto lengthsBefore = e.hammerLines[0].length;
+    const int reverbBefore = p.getReverb()->CurrentLines().delayA.length;
     SetParameter (p, Klavex::HammerTipsHardness, 0.0f);
     SetParameter (p, Klavex::ReverbSize, 1.0f);
-    p.ServicePendingWork(); // this thread ran blocks: the rebuilds are left to the message thread
     RunBlock (p, 8);
-    const auto& e = Engine (p);
+    EXPECT_EQ (e.hammerLines[0].length, lengthsBefore) << "nothing is rebuilt on the audio thread";
+    EXPECT_EQ (p.getReverb()->CurrentLines().delayA.length, reverbBefore);
+    p.ServicePendingWork(); // the message thread rebuilds
+    RunBlock (p, 8);
+    EXPECT_GT (p.getReverb()->CurrentLines().delayA.length, reverbBefore);
     for (int k : { 0, 22, 23, 59 })
     {
         const float c = k < 23 ? 0.10f : 0.13f;
@@ -198,4 +212,29 @@ TEST (DispatchMuted, AmpTypeItemsSelectTypesZeroToFour)
         RunBlock (p, 8192);
         EXPECT_EQ (p.getAmpSim()->amp.type, type) << items[type];
     }
+}
+
+// Switch changes made while no block runs (a host that has not started the audio yet, a burst
+// of program recalls after a suspend) are never refused: the last state of each switch is what
+// plays, and its parameter agrees with the effect.
+TEST (DispatchMuted, ThousandsOfChangesWithNoBlockRunningEndInTheLastState)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    p.prepareToPlay (44100, 512);
+    RunBlock (p, 8192);
+    ASSERT_FALSE (p.getWahWah()->enabled);
+
+    for (int i = 0; i < 1100; ++i)
+        SetParameter (p, Klavex::WahSwitch, (i % 2 == 0) ? 1.0f : 0.0f);
+    for (int i = 0; i < 300; ++i)
+        p.setCurrentProgram (i % p.getNumPrograms());
+    SetParameter (p, Klavex::PhaserSwitch, 1.0f);
+    SetParameter (p, Klavex::WahSwitch, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        RunBlock (p, 8192);
+
+    EXPECT_TRUE (p.getWahWah()->enabled);
+    EXPECT_FALSE (p.getPhaser()->bypass);
+    EXPECT_EQ (p.getMutingSystem()->WaitingCount(), 0u);
 }

@@ -276,8 +276,8 @@ std::uint64_t RenderMuting (float rate)
     const Script script (rate);
     CMutingSystem m (rate);
     float applied = 0.0f;
-    float* target = &applied;
-    const auto request = [&] (float value) { m.MuteQ ([target, value] { *target = value; }); };
+    m.SetRowAction (0, [] (void* target, float value) { *static_cast<float*> (target) = value; }, &applied);
+    const auto request = [&] (float value) { m.MuteQ (0, value); };
     return script.Run ([&] (int n, float x, Hash& hash) {
         for (const int percent : { 10, 11, 12, 16, 60 })
             if (script.At (n, percent))
@@ -305,12 +305,10 @@ public:
 
     explicit Chain (const ChainSettings& s) : settings (s), script (s.rate)
     {
-        WahWahWrapper* w = &wah;
-        AmpSimWrapper* a = &amp;
-        const int type = s.ampType;
-        muting.MuteQ ([w] { w->enabled = true; });
-        muting.MuteQ ([a] { a->enabled = true; });
-        muting.MuteQ ([a, type] { a->amp.ChangeType (type); });
+        ConnectMutedRows();
+        muting.MuteQ (WahOn, 1.0f);
+        muting.MuteQ (AmpOn, 1.0f);
+        muting.MuteQ (AmpType, static_cast<float> (s.ampType));
         wah.wah.mode = s.wahMode;
         wah.wah.SetRateSens (0.5f);
         phaser.SetRate (0.4f);
@@ -385,6 +383,16 @@ private:
     SimpleVolumeWithMetering volume { settings.rate };
     CMutingSystem muting { settings.rate };
 
+    // The switches that go through the fade, as the processor's rows.
+    enum MutedRow { WahOn, PhaserBypass, AmpOn, AmpType };
+    void ConnectMutedRows()
+    {
+        muting.SetRowAction (WahOn, [] (void* c, float v) { static_cast<Chain*> (c)->wah.enabled = v > 0.0f; }, this);
+        muting.SetRowAction (PhaserBypass, [] (void* c, float v) { static_cast<Chain*> (c)->phaser.bypass = v > 0.0f; }, this);
+        muting.SetRowAction (AmpOn, [] (void* c, float v) { static_cast<Chain*> (c)->amp.enabled = v > 0.0f; }, this);
+        muting.SetRowAction (AmpType, [] (void* c, float v) { static_cast<Chain*> (c)->amp.amp.ChangeType (static_cast<int> (v)); }, this);
+    }
+
     float MonoStages (float x)
     {
         x = wah.Process (x);
@@ -395,20 +403,17 @@ private:
 
     void ChangeSettingsAt (int n)
     {
-        CPhaser* p = &phaser;
-        WahWahWrapper* w = &wah;
-        AmpSimWrapper* a = &amp;
         if (script.At (n, 25))
         {
-            muting.MuteQ ([p] { p->bypass = true; });
-            muting.MuteQ ([a] { a->amp.ChangeType ((a->amp.type + 2) % CQelAmpSim::CAmpSim::kNumTypes); });
+            muting.MuteQ (PhaserBypass, 1.0f);
+            muting.MuteQ (AmpType, static_cast<float> ((amp.amp.type + 2) % CQelAmpSim::CAmpSim::kNumTypes));
             wah.wah.pedal = 100.0f / 127.0f;
             amp.amp.SetOverdrive (0.0f);
         }
         if (script.At (n, 45))
         {
-            muting.MuteQ ([w] { w->enabled = false; });
-            muting.MuteQ ([p] { p->bypass = false; });
+            muting.MuteQ (WahOn, 0.0f);
+            muting.MuteQ (PhaserBypass, 0.0f);
             delay.SetTime (0.2f);
             reverb.SetDamping (0.7f);
         }
@@ -419,7 +424,7 @@ private:
             amp.ClearStates();
             delay.Reset();
             reverb.Reset();
-            muting.MuteQ ([w] { w->enabled = true; });
+            muting.MuteQ (WahOn, 1.0f);
             wah.wah.mode = settings.wahMode % 3 + 1;
             amp.amp.SetOverdrive (0.9f);
         }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -15,12 +18,14 @@ TEST (MutingSystem, ConstructionAtBothRates)
     EXPECT_EQ (CMutingSystem (48000.0f).countdownReload, 2400);
 }
 
-// Feeds a constant 1.0 so the output is the gain, and logs every action as it runs.
+// Feeds a constant 1.0 so the output is the gain, and logs every action as it runs. Each row's
+// action logs its row and the value it was given (the request's number).
 class MutingAt44100 : public ::testing::Test
 {
 protected:
     struct Run
     {
+        int row;
         int request;
         int sample;
         float gain;
@@ -35,12 +40,13 @@ protected:
     {
         out.reserve (100000);
         runs.reserve (2000);
+        for (int row = 0; row < CMutingSystem::kMaxRows; ++row)
+            muting.SetRowAction (row, &MutingAt44100::Log, &contexts[static_cast<size_t> (row)]);
     }
 
-    bool Request (int id)
-    {
-        return muting.MuteQ ([this, id] { runs.push_back ({ id, now, muting.gain }); });
-    }
+    void Request (int row, int id) { muting.MuteQ (row, static_cast<float> (id)); }
+    // One row per request, for requests that must not replace each other.
+    void Request (int id) { Request (id % CMutingSystem::kMaxRows, id); }
 
     void Advance (int samples)
     {
@@ -69,6 +75,47 @@ protected:
                 ++stretches;
         return stretches;
     }
+
+    // Exactly these (row, request) actions ran, in this order, at the bottom of a single fade.
+    void ExpectOneBottomRunning (const std::vector<std::pair<int, int>>& expected) const
+    {
+        std::vector<std::pair<int, int>> ran;
+        for (const auto& run : runs)
+        {
+            ran.emplace_back (run.row, run.request);
+            EXPECT_EQ (run.sample, runs.front().sample);
+        }
+        EXPECT_EQ (ran, expected);
+        EXPECT_EQ (SilentStretches(), 1);
+    }
+
+    // An action's hook into the fixture, run after the log entry (may request more).
+    std::function<void (int row)> onRun;
+
+private:
+    struct RowContext
+    {
+        MutingAt44100* fixture;
+        int row;
+    };
+    std::array<RowContext, CMutingSystem::kMaxRows> contexts = MakeContexts();
+
+    std::array<RowContext, CMutingSystem::kMaxRows> MakeContexts()
+    {
+        std::array<RowContext, CMutingSystem::kMaxRows> all {};
+        for (int row = 0; row < CMutingSystem::kMaxRows; ++row)
+            all[static_cast<size_t> (row)] = { this, row };
+        return all;
+    }
+
+    static void Log (void* context, float value)
+    {
+        auto& c = *static_cast<RowContext*> (context);
+        auto& f = *c.fixture;
+        f.runs.push_back ({ c.row, static_cast<int> (value), f.now, f.muting.gain });
+        if (f.onRun)
+            f.onRun (c.row);
+    }
 };
 
 TEST_F (MutingAt44100, NothingQueuedPassesTheSignalUnchanged)
@@ -82,7 +129,7 @@ TEST_F (MutingAt44100, NothingQueuedPassesTheSignalUnchanged)
 // next sample, 2205 samples back up: the change is heard about 100 ms after the request.
 TEST_F (MutingAt44100, OneRequestFadesOnceAndRunsItsActionAtSilence)
 {
-    ASSERT_TRUE (Request (1));
+    Request (1);
     Advance (30000);
 
     EXPECT_EQ (FirstFadedSample(), 2204);
@@ -103,7 +150,7 @@ TEST_F (MutingAt44100, RequestsCloseTogetherShareOneFadeInRequestOrder)
 {
     for (int id = 0; id < 3; ++id)
     {
-        ASSERT_TRUE (Request (id));
+        Request (id);
         Advance (441); // 10 ms
     }
     Advance (20000);
@@ -121,9 +168,9 @@ TEST_F (MutingAt44100, RequestsCloseTogetherShareOneFadeInRequestOrder)
 
 TEST_F (MutingAt44100, RequestDuringFadeOutJoinsThatFade)
 {
-    ASSERT_TRUE (Request (0));
+    Request (0);
     Advance (3000); // the fade-out started at 2204
-    ASSERT_TRUE (Request (1));
+    Request (1);
     Advance (30000);
 
     ASSERT_EQ (runs.size(), 2u);
@@ -135,10 +182,10 @@ TEST_F (MutingAt44100, RequestDuringFadeOutJoinsThatFade)
 
 TEST_F (MutingAt44100, RequestDuringFadeInStartsANewFadeAfterItsCountdown)
 {
-    ASSERT_TRUE (Request (0));
+    Request (0);
     Advance (5000); // action ran near 4410; fading in now
     ASSERT_LT (out.back(), 1.0f);
-    ASSERT_TRUE (Request (1));
+    Request (1);
     Advance (30000);
 
     EXPECT_EQ (FirstFadedSample (runs[0].sample + 2206), 5000 + 2204);
@@ -151,10 +198,11 @@ TEST_F (MutingAt44100, RequestDuringFadeInStartsANewFadeAfterItsCountdown)
 // An action that requests another change: the new one runs at the same bottom, after it.
 TEST_F (MutingAt44100, RequestMadeByAnActionRunsAtTheSameBottom)
 {
-    ASSERT_TRUE (muting.MuteQ ([this] {
-        runs.push_back ({ 0, now, muting.gain });
-        Request (1);
-    }));
+    onRun = [this] (int row) {
+        if (row == 0)
+            Request (1);
+    };
+    Request (0);
     Advance (20000);
     ASSERT_EQ (runs.size(), 2u);
     EXPECT_EQ (runs[1].request, 1);
@@ -162,38 +210,52 @@ TEST_F (MutingAt44100, RequestMadeByAnActionRunsAtTheSameBottom)
     EXPECT_EQ (SilentStretches(), 1);
 }
 
-// ResetDSP replaces the muting system: whatever was queued in the old one never runs, and the new
-// one starts at full gain.
-TEST (MutingSystem, ReplacingItDiscardsQueuedActions)
+// A row's later request replaces its pending one and takes its place in the order: what runs is
+// each row's last value, once, in the order of those last requests.
+TEST_F (MutingAt44100, LaterRequestOfARowReplacesItsPendingOne)
 {
-    int runs = 0;
-    {
-        CMutingSystem old (44100.0f);
-        ASSERT_TRUE (old.MuteQ ([&runs] { ++runs; }));
-        for (int n = 0; n < 1000; ++n) // collected and waiting, not yet faded
-            old.Process ({ 1.0f, 1.0f });
-        EXPECT_EQ (old.WaitingCount(), 1u);
-    }
-    CMutingSystem fresh (44100.0f);
-    for (int n = 0; n < 10000; ++n)
-        ASSERT_EQ (fresh.Process ({ 0.3f, -0.3f }).left, 0.3f);
-    EXPECT_EQ (runs, 0);
+    Request (0, 10);
+    Request (1, 11);
+    Advance (100); // collected and waiting
+    Request (0, 12);
+    Advance (20000);
+
+    ExpectOneBottomRunning ({ { 1, 11 }, { 0, 12 } });
 }
 
-// Only thousands of requests with no audio running fill the queue; the overflow is refused.
-TEST_F (MutingAt44100, FullQueueRefusesFurtherRequestsUntilTheAudioThreadCollects)
+// Thousands of switch changes with no audio running (a host that has not started yet, a long
+// program-recall burst): none is refused, and the last state of each row is what applies.
+TEST_F (MutingAt44100, ThousandsOfRequestsWithNoAudioEndInTheLastStateOfEachRow)
 {
-    int accepted = 0;
-    while (Request (accepted))
-        ++accepted;
-    EXPECT_EQ (accepted, static_cast<int> (CMutingSystem::kQueueCapacity));
-
-    Advance (1);
-    EXPECT_TRUE (Request (accepted));
+    for (int i = 0; i < 2000; ++i)
+        for (int row = 0; row < 3; ++row)
+            Request (row, i * 10 + row);
+    Request (1, 7); // row 1's last word comes after the others'
     Advance (20000);
-    ASSERT_EQ (runs.size(), CMutingSystem::kQueueCapacity + 1);
-    for (size_t i = 0; i < runs.size(); ++i)
-        ASSERT_EQ (runs[i].request, static_cast<int> (i));
-    EXPECT_EQ (SilentStretches(), 1);
+
+    ExpectOneBottomRunning ({ { 0, 19990 }, { 2, 19992 }, { 1, 7 } });
+}
+
+// A rate change resets the muting system: whatever waited never runs, the output is at full gain
+// at once, and the fade takes its time at the new rate.
+TEST_F (MutingAt44100, ResetDiscardsWaitingRequestsAndTakesTheNewRate)
+{
+    Request (0);
+    Advance (3000); // fading out
+    ASSERT_LT (out.back(), 1.0f);
+    muting.Reset (48000.0f);
+    EXPECT_EQ (muting.countdownReload, 2400);
+    EXPECT_FLOAT_EQ (muting.step, 1.0f / 2400.0f);
+    EXPECT_EQ (muting.WaitingCount(), 0u);
+    out.clear();
+    Advance (10000);
+    for (const float y : out)
+        ASSERT_EQ (y, 1.0f);
+    EXPECT_TRUE (runs.empty());
+
+    Request (2); // and it still serves later requests
+    Advance (20000);
+    ASSERT_EQ (runs.size(), 1u);
+    EXPECT_EQ (runs[0].request, 2);
 }
 } // namespace
