@@ -1,14 +1,19 @@
 #include "core/PluginProcessor.h"
 #include "core/Retuner.h"
+#include "programs/ProgramBankFile.h"
 
 // Options shared by every instance on the machine ("Klavex.globals" in the data folder), stored as
 // the editor's item numbers and applied to the processor members that MIDI input reads.
 
 namespace
 {
+// The leading integer of a stored text, clamped to the int range: the file is anyone's to edit,
+// and "2147483647" must not overflow the arithmetic that follows.
+int LeadingInt (const juce::String& text) { return ProgramBankFile::ParseLeadingInt (text); }
+
 int IndexLimitedTo0To2 (const juce::String& text)
 {
-    return juce::jlimit (0, 2, text.getIntValue());
+    return juce::jlimit (0, 2, LeadingInt (text));
 }
 } // namespace
 
@@ -20,7 +25,7 @@ juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String& key, con
 
 void KlavexAudioProcessor::ReadGlobalOptions()
 {
-    midiChannel = GetGlobalOption ("MidiChannel", "17").getIntValue();
+    midiChannel = LeadingInt (GetGlobalOption ("MidiChannel", "17"));
     receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
     useAftertouch = GetGlobalOption ("UseAftertouch", "1") == "1";
     usePitchBend = GetGlobalOption ("UsePitchBend", "1") == "1";
@@ -43,7 +48,8 @@ void KlavexAudioProcessor::ApplyGlobalOptionValue (const juce::String& key, cons
     }
     else if (key == "GlobalTuning")
     {
-        globalTuning = juce::jlimit (430.0f, 450.0f, static_cast<float> (value.getIntValue() + 429));
+        // Items 1..21 are 430..450 Hz; the item is limited before the offset is added.
+        globalTuning = static_cast<float> (juce::jlimit (1, 21, LeadingInt (value)) + 429);
     }
 }
 
@@ -61,7 +67,7 @@ void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce:
     }
     else if (key == "MidiChannel")
     {
-        midiChannel = value.getIntValue();
+        midiChannel = LeadingInt (value);
     }
     else if (key == "ReceiveMidiPC")
     {
