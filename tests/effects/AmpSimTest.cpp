@@ -43,6 +43,9 @@ struct RateFigures
     float toneCoefficientType0, toneCoefficientType4;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo (const RateFigures& f, std::ostream* os) { *os << f.rate << " Hz"; }
+
 class AmpSimAtRate : public ::testing::TestWithParam<RateFigures>
 {
 };

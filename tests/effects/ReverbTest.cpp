@@ -51,6 +51,9 @@ struct SizeCase
     Lengths lengths;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo (const SizeCase& c, std::ostream* os) { *os << c.rate << " Hz, size " << c.size; }
+
 class ReverbSize : public ::testing::TestWithParam<SizeCase>
 {
 };

@@ -17,6 +17,9 @@ struct RateFigures
     float topCoefficient;   // control value 1: 2600 Hz
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo (const RateFigures& f, std::ostream* os) { *os << f.rate << " Hz"; }
+
 class WahWahAtRate : public ::testing::TestWithParam<RateFigures>
 {
 };

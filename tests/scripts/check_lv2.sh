@@ -5,13 +5,23 @@ BUNDLE="$1"
 test -f "$BUNDLE/manifest.ttl"
 test -f "$BUNDLE/libKlavex.so"
 
-# Validate against the LV2 schemas. The framework's TTL generator is known to produce four kinds
-# of complaints that hosts accept (enumeration hints on patch parameters, doap fields on the plugin
+URI=$(grep -o '<https://[^>]*klavex>' "$BUNDLE/manifest.ttl" | head -n 1 | tr -d '<>')
+test -n "$URI"
+
+# Validate against the LV2 specification's own schemas (those of the lv2-dev package), not every
+# bundle installed on the machine: other plug-ins' data has complaints of its own. Only complaints
+# about Klavex's resources count. The framework's TTL generator is known to produce four kinds of
+# complaints that hosts accept (enumeration hints on patch parameters, doap fields on the plugin
 # without an explicit doap:Project type, feature URIs of the UI without a type, the preset's state
 # property); anything else fails the check.
-SCHEMAS=$(find /usr/lib/lv2 -name '*.ttl' | sort)
+SCHEMAS=$(dpkg-query -L lv2-dev | grep '\.ttl$' | sort)
+if [ -z "$SCHEMAS" ]; then
+    echo "no LV2 schemas found: is lv2-dev installed?"
+    exit 1
+fi
 OUT=$(sord_validate $SCHEMAS "$BUNDLE"/*.ttl 2>&1 || true)
-ERRORS=$(echo "$OUT" | awk '/^error:/{if (e) print e; e=$0; next} /^ /{e=e" "$0} END{if (e) print e}')
+ERRORS=$(echo "$OUT" | awk '/^error:/{if (e) print e; e=$0; next} /^ /{e=e" "$0} END{if (e) print e}' \
+    | grep -F "$URI" || true)
 UNEXPECTED=$(echo "$ERRORS" | grep -v -E \
     -e 'Subject not in domain <http://lv2plug.in/ns/lv2core#Port> .*:(btn|cmb)_[A-Za-z]+ .*#portProperty .*#enumeration' \
     -e 'Subject not in domain <http://usefulinc.com/ns/doap#Project> .*doap#(maintainer|release)' \
@@ -24,8 +34,6 @@ if [ -n "$UNEXPECTED" ]; then
 fi
 echo "$OUT" | grep -q "checked [0-9]* restrictions"
 
-URI=$(grep -o '<https://[^>]*klavex>' "$BUNDLE/manifest.ttl" | head -n 1 | tr -d '<>')
-test -n "$URI"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 cp -r "$BUNDLE" "$TMP/"
