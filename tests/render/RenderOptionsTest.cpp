@@ -25,7 +25,9 @@ TEST (RenderOptions, DefaultsAreThoseOfTheHelpText)
     EXPECT_EQ (options.rate, 44100.0);
     EXPECT_EQ (options.blockSize, 512);
     EXPECT_EQ (options.bitDepth, 24);
-    EXPECT_EQ (options.tailSeconds, 2.0);
+    EXPECT_FALSE (options.tailSeconds) << "until the sound dies away";
+    EXPECT_EQ (options.maxLengthSeconds, 3600.0);
+    EXPECT_FALSE (options.force);
     EXPECT_FALSE (options.programIndex || options.programName || options.initialise || options.stateFile);
     EXPECT_FALSE (options.dataFolder);
     EXPECT_EQ (options.input, juce::File::getCurrentWorkingDirectory().getChildFile ("in.mid"));
@@ -40,7 +42,7 @@ TEST (RenderOptions, ValuesTakeBothSpellingsAndSettingsKeepTheirOrder)
     EXPECT_EQ (options.rate, 96000.0);
     EXPECT_EQ (options.blockSize, 64);
     EXPECT_EQ (options.bitDepth, 32);
-    EXPECT_EQ (options.tailSeconds, 0.25);
+    EXPECT_EQ (*options.tailSeconds, 0.25);
     EXPECT_EQ (*options.programName, "The duck");
     ASSERT_EQ (options.settings.size(), 2u);
     EXPECT_EQ (options.settings[0].value, 0.5f);
@@ -72,7 +74,8 @@ TEST (RenderOptions, RefusesWhatMakesNoSense)
         { { "--program", "2.5", "in.mid", "out.wav" }, "--program 2.5" },
         { { "--set", "sld_Volume", "in.mid", "out.wav" }, "ID=VALUE" },
         { { "--set", "=0.5", "in.mid", "out.wav" }, "ID=VALUE" },
-        { { "--set", "SLD_VOLUME=0.5", "in.mid", "out.wav" }, "unknown parameter ID SLD_VOLUME" },
+        { { "--set", "SLD_VOLUME=0.5", "in.mid", "out.wav" }, "unknown parameter ID SLD_VOLUME (closest: sld_Volume, " },
+        { { "--max-length", "0", "in.mid", "out.wav" }, "--max-length 0 must be a positive number" },
         { { "--set", "sld_Volume=1e400", "in.mid", "out.wav" }, "ID=VALUE" },
         { { "--state", "s", "--program-name", "x", "in.mid", "out.wav" }, "choose only one" },
         { { "--init=1", "in.mid", "out.wav" }, "unknown option --init" },

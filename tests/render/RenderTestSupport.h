@@ -1,8 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <utility>
 #include <vector>
 
 // Runs the klavex-render executable and inspects what it writes.
@@ -28,6 +30,21 @@ inline ToolRun RunTool (const juce::StringArray& args)
 }
 
 inline juce::File DemoPhrase() { return juce::File (KLAVEX_DEMO_MIDI); }
+
+// Writes a one-track MIDI file at 120 beats per minute (960 ticks a second) of (seconds, message).
+inline bool WriteMidiFile (const juce::File& file, const std::vector<std::pair<double, juce::MidiMessage>>& events)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& [seconds, message] : events)
+        track.addEvent (message, seconds * 960.0);
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && midi.writeTo (out);
+}
 
 // A WAV file read chunk by chunk, without the code that wrote it.
 struct WavFile
@@ -133,10 +150,11 @@ public:
     juce::File File (const juce::String& name) const { return folder.getChildFile (name); }
     juce::File DataFolder() const { return folder.getChildFile ("data"); }
 
-    // Renders the demo phrase with `options` into `name`; the tool's output on failure.
+    // Renders the demo phrase with `options` into `name` (replacing an earlier render of that
+    // name); the tool's output on failure.
     ToolRun Render (const juce::String& name, juce::StringArray options = {}) const
     {
-        juce::StringArray args { "--data-dir", DataFolder().getFullPathName() };
+        juce::StringArray args { "--data-dir", DataFolder().getFullPathName(), "--force" };
         args.addArray (options);
         args.addArray ({ DemoPhrase().getFullPathName(), File (name).getFullPathName() });
         return RunTool (args);

@@ -25,7 +25,7 @@ size_t ExpectedFrames (double tailSeconds, double rate)
 TEST (RenderDemo, WritesAStereoWavAtTheRateOfTheRequestedLengthThatSounds)
 {
     RenderFolder folder;
-    const auto wav = folder.RenderAndRead ("demo.wav", { "--program", "3" });
+    const auto wav = folder.RenderAndRead ("demo.wav", { "--program", "3", "--tail", "2" });
 
     EXPECT_EQ (wav.format, 1);
     EXPECT_EQ (wav.channels, 2);
@@ -97,8 +97,8 @@ TEST (RenderDemo, SameInputsAndOptionsGiveTheSameBytes)
 TEST (RenderDemo, HigherRatesRepeatEveryComputedSample)
 {
     RenderFolder folder;
-    const auto base = folder.RenderAndRead ("48k.wav", { "--rate", "48000", "--block-size", "256", "--program", "3" });
-    const auto high = folder.RenderAndRead ("96k.wav", { "--rate", "96000", "--block-size", "512", "--program", "3" });
+    const auto base = folder.RenderAndRead ("48k.wav", { "--rate", "48000", "--block-size", "256", "--program", "3", "--tail", "2" });
+    const auto high = folder.RenderAndRead ("96k.wav", { "--rate", "96000", "--block-size", "512", "--program", "3", "--tail", "2" });
     EXPECT_EQ (high.sampleRate, 96000);
     ASSERT_EQ (high.Frames(), ExpectedFrames (2.0, 96000.0));
     ASSERT_EQ (high.Frames(), 2 * base.Frames());
@@ -117,8 +117,8 @@ TEST (RenderDemo, HigherRatesRepeatEveryComputedSample)
 TEST (RenderDemo, At88200EveryPairIsRepeatedAndTheRiffKeepsItsTiming)
 {
     RenderFolder folder;
-    const auto base = folder.RenderAndRead ("44k.wav", { "--block-size", "256" });
-    const auto high = folder.RenderAndRead ("88k.wav", { "--rate", "88200", "--block-size", "512" });
+    const auto base = folder.RenderAndRead ("44k.wav", { "--block-size", "256", "--tail", "2" });
+    const auto high = folder.RenderAndRead ("88k.wav", { "--rate", "88200", "--block-size", "512", "--tail", "2" });
     ASSERT_EQ (high.Frames(), ExpectedFrames (2.0, 88200.0));
     ASSERT_EQ (high.Frames(), 2 * base.Frames());
     size_t mismatches = 0;

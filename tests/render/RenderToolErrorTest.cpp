@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace
 {
-enum class Input { demo, missing, garbage, truncated };
+enum class Input { demo, missing, garbage, truncated, folder };
 
 struct ErrorCase
 {
@@ -38,6 +38,7 @@ juce::File MakeInput (const RenderFolder& folder, Input input)
             folder.File ("truncated.mid").replaceWithData (demo.getData(), demo.getSize() / 2);
             return folder.File ("truncated.mid");
         }
+        case Input::folder: return folder.DataFolder();
         case Input::demo: break;
     }
     return DemoPhrase();
@@ -61,7 +62,8 @@ TEST_P (RenderErrors, FailWithOneLineAndNoOutputFile)
     }
     const auto before = folder.File ("").findChildFiles (juce::File::findFilesAndDirectories, false, "*").size();
 
-    juce::StringArray args { "--data-dir", folder.DataFolder().getFullPathName() };
+    // --force: even where replacing is allowed, a failed render leaves the earlier file alone.
+    juce::StringArray args { "--data-dir", folder.DataFolder().getFullPathName(), "--force" };
     args.addArray (c.options);
     args.addArray ({ MakeInput (folder, c.input).getFullPathName(), output.getFullPathName() });
     const auto run = RunTool (args);
@@ -87,13 +89,18 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "MalformedMidiFile", {}, Input::garbage, "out.wav", 1, "garbage.mid is not a valid MIDI file" },
         ErrorCase { "TruncatedMidiFile", {}, Input::truncated, "out.wav", 1, "truncated.mid is not a valid MIDI file" },
         ErrorCase { "UnknownParameter", { "--set", "sld_Loudness=0.5" }, Input::demo, "out.wav", 2, "unknown parameter ID sld_Loudness" },
+        ErrorCase { "UnknownParameterNamesTheClosest", { "--set", "sld_ReverbLvl=0.5" }, Input::demo, "out.wav", 2, "(closest: sld_ReverbLevel, " },
+        ErrorCase { "InputIsAFolder", {}, Input::folder, "out.wav", 1, "data is a folder, not a MIDI file" },
+        ErrorCase { "StateIsAFolder", { "--state", "/tmp" }, Input::demo, "out.wav", 1, "/tmp is a folder, not a saved state" },
+        ErrorCase { "LongerThanTheLimit", { "--max-length", "5" }, Input::demo, "out.wav", 2, "more than the limit of 5.00 s (give --max-length" },
+        ErrorCase { "FixedTailCountsInTheLimit", { "--max-length", "60", "--tail", "100" }, Input::demo, "out.wav", 2, "more than the limit of 60.00 s" },
         ErrorCase { "ValueAboveOne", { "--set", "sld_Volume=1.01" }, Input::demo, "out.wav", 2, "outside 0..1" },
         ErrorCase { "NegativeValue", { "--set", "sld_Volume=-0.5" }, Input::demo, "out.wav", 2, "outside 0..1" },
         ErrorCase { "ValueNotANumber", { "--set", "sld_Volume=loud" }, Input::demo, "out.wav", 2, "ID=VALUE" },
         ErrorCase { "OutputFolderMissing", {}, Input::demo, "no/such/folder/out.wav", 1, "cannot write" },
         ErrorCase { "OutputIsAFolder", {}, Input::demo, "data", 1, "it is a folder" },
         ErrorCase { "ProgramNotInBank", { "--program", "99" }, Input::demo, "out.wav", 2, "program 99 is not in the program bank" },
-        ErrorCase { "ProgramNameNotInBank", { "--program-name", "jiminet" }, Input::demo, "out.wav", 2, "\"jiminet\" is not in the program bank" },
+        ErrorCase { "ProgramNameNotInBank", { "--program-name", "no such sound" }, Input::demo, "out.wav", 2, "\"no such sound\" is not in the program bank (its programs: \"" },
         ErrorCase { "StateFileMissing", { "--state", "/no/such/state" }, Input::demo, "out.wav", 1, "cannot read /no/such/state" },
         ErrorCase { "StateFileNotAState", { "--state", KLAVEX_DEMO_MIDI }, Input::demo, "out.wav", 1, "is not a saved Klavex state" },
         ErrorCase { "TwoStartingValues", { "--program", "1", "--init" }, Input::demo, "out.wav", 2, "choose only one" },
@@ -114,7 +121,8 @@ TEST (RenderInterrupted, LeavesNoFileBehind)
         const std::string tool = KLAVEX_RENDER_TOOL, data = folder.DataFolder().getFullPathName().toStdString(),
                           input = DemoPhrase().getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
         // An hour of tail: far longer than the test waits.
-        const char* argv[] = { tool.c_str(), "--data-dir", data.c_str(), "--tail", "3600", input.c_str(), out.c_str(), nullptr };
+        const char* argv[] = { tool.c_str(), "--data-dir", data.c_str(), "--tail", "3600", "--max-length", "7200",
+                               input.c_str(), out.c_str(), nullptr };
         pid_t pid = 0;
         ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, const_cast<char* const*> (argv), environ), 0);
 

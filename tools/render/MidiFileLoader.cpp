@@ -5,6 +5,11 @@
 
 bool LoadMidiFile (const juce::File& file, LoadedMidi& loaded, juce::String& error)
 {
+    if (file.isDirectory())
+    {
+        error = file.getFullPathName() + " is a folder, not a MIDI file";
+        return false;
+    }
     if (! file.existsAsFile())
     {
         error = "cannot read " + file.getFullPathName() + ": no such file";

@@ -1,6 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
 #include "core/Parameters.h"
+#include "tools/render/ParameterGuide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +79,21 @@ bool SetBitDepth (const juce::String& value, RenderOptions& options, juce::Strin
 bool SetTail (const juce::String& value, RenderOptions& options, juce::String& error)
 {
     // An hour of tail is far beyond any sound the instrument makes; more is a typing mistake.
-    if (! ParseNumber (value, options.tailSeconds) || options.tailSeconds < 0.0 || options.tailSeconds > 3600.0)
+    double seconds = 0.0;
+    if (! ParseNumber (value, seconds) || seconds < 0.0 || seconds > 3600.0)
     {
         error = "--tail " + value + " must be a number of seconds from 0 to 3600";
+        return false;
+    }
+    options.tailSeconds = seconds;
+    return true;
+}
+
+bool SetMaxLength (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    if (! ParseNumber (value, options.maxLengthSeconds) || options.maxLengthSeconds <= 0.0)
+    {
+        error = "--max-length " + value + " must be a positive number of seconds";
         return false;
     }
     return true;
@@ -133,7 +146,8 @@ bool AddSetting (const juce::String& value, RenderOptions& options, juce::String
     }
     if (Klavex::getParameterIndexFromID (id) < 0)
     {
-        error = "--set " + value + ": unknown parameter ID " + id;
+        error = "--set " + value + ": unknown parameter ID " + id + " (closest: "
+                + ParameterGuide::ClosestIds (id).joinIntoString (", ") + "; see --list-parameters)";
         return false;
     }
     if (v < 0.0 || v > 1.0)
@@ -151,6 +165,7 @@ const std::map<juce::String, OptionHandler>& OptionsWithValue()
         { "--rate", SetRate },           { "--block-size", SetBlockSize }, { "--bit-depth", SetBitDepth },
         { "--tail", SetTail },           { "--program", SetProgram },      { "--program-name", SetProgramName },
         { "--state", SetState },         { "--set", AddSetting },          { "--data-dir", SetDataFolder },
+        { "--max-length", SetMaxLength },
     };
     return handlers;
 }
@@ -176,8 +191,49 @@ const std::vector<int>& SupportedRenderRates()
     return rates;
 }
 
+namespace
+{
+// --help wins over everything else on the line, mistakes included.
+bool AsksForHelp (const juce::StringArray& args)
+{
+    for (const auto& arg : args)
+    {
+        if (arg == "--")
+            return false;
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
+}
+
+// What a listing does not use, said back to the user.
+juce::StringArray IgnoredByListing (const juce::StringArray& args)
+{
+    juce::StringArray ignored;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto arg = args[i];
+        if (arg == "--list-programs" || arg == "--list-parameters" || arg.startsWith ("--data-dir="))
+            continue;
+        if (arg == "--data-dir")
+        {
+            ++i;
+            continue;
+        }
+        ignored.add (arg);
+    }
+    return ignored;
+}
+} // namespace
+
 bool ParseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)
 {
+    if (AsksForHelp (args))
+    {
+        options.showHelp = true;
+        return true;
+    }
+
     juce::StringArray files;
     for (int i = 0; i < args.size(); ++i)
     {
@@ -210,8 +266,10 @@ bool ParseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
             options.initialise = true;
         else if (arg == "--list-programs")
             options.listPrograms = true;
-        else if (arg == "--help" || arg == "-h")
-            options.showHelp = true;
+        else if (arg == "--list-parameters")
+            options.listParameters = true;
+        else if (arg == "--force" || arg == "-y")
+            options.force = true;
         else if (arg == "--")
         {
             while (++i < args.size())
@@ -226,12 +284,13 @@ bool ParseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
             files.add (arg);
     }
 
-    if (options.showHelp)
+    if (options.listPrograms || options.listParameters)
+    {
+        options.ignoredByListing = IgnoredByListing (args);
         return true;
+    }
     if (! CheckStartingValuesChoice (options, error))
         return false;
-    if (options.listPrograms)
-        return true;
     if (files.size() != 2)
     {
         error = files.size() < 2 ? "expected INPUT.mid and OUTPUT.wav (see --help)"
@@ -248,9 +307,11 @@ juce::String RenderUsage()
 {
     return "Usage: klavex-render [options] INPUT.mid OUTPUT.wav\n"
            "       klavex-render [--data-dir DIR] --list-programs\n"
+           "       klavex-render --list-parameters\n"
            "\n"
            "Plays a standard MIDI file through the Klavex instrument, exactly as the plug-in would,\n"
            "and writes a stereo WAV file. The same inputs and options give the same file, bit for bit.\n"
+           "OUTPUT.wav is never the input file, and a file already there is replaced only with --force.\n"
            "\n"
            "Audio:\n"
            "  --rate HZ            output rate: " + RateList() + " (default 44100);\n"
@@ -258,28 +319,38 @@ juce::String RenderUsage()
            "  --block-size N       samples per processing block, 1..65536 (default 512); MIDI events act\n"
            "                       at the start of the block that holds them, as in the plug-in\n"
            "  --bit-depth 16|24|32 sample format; 32 is floating point (default 24)\n"
-           "  --tail SECONDS       keep rendering this long after the last MIDI event (default 2)\n"
+           "  --tail SECONDS       render exactly this long after the last MIDI event; without it the\n"
+           "                       render goes on until the sound has stayed below -90 dBFS for half a\n"
+           "                       second after the last event (at most 30 s after it)\n"
+           "  --max-length SECONDS refuse MIDI files (with a given tail) longer than this (default 3600)\n"
+           "  --force, -y          replace OUTPUT.wav if it exists\n"
            "\n"
            "Sound (at most one of the first four; without any, program 0 plays, as in the plug-in):\n"
            "  --program N          program number N of the bank\n"
-           "  --program-name NAME  the bank's program called NAME\n"
+           "  --program-name NAME  the bank's program called NAME (letter case and blanks around it do\n"
+           "                       not matter)\n"
            "  --init               every parameter at its default value\n"
            "  --state FILE         a saved plug-in state\n"
            "  --set ID=VALUE       set parameter ID (e.g. sld_ReverbLevel) to VALUE in 0..1, after the\n"
-           "                       above; may be repeated\n"
+           "                       above; may be repeated (see --list-parameters)\n"
            "\n"
            "Other:\n"
            "  --data-dir DIR       data folder (options, program bank, tuning table) instead of\n"
            "                       ~/.config/Orvanta/Klavex/; the first use of a folder measures the\n"
            "                       string tuning, which takes a few seconds\n"
            "  --list-programs      print the number and name of every program of the bank, then exit\n"
-           "  --help               this text\n"
+           "  --list-parameters    print every parameter ID with its name, default and what its values\n"
+           "                       mean, then exit\n"
+           "  --help               this text (whatever else the command line holds)\n"
            "\n"
            "Before the first MIDI event the instrument runs 0.2 s of silence that is not written: the\n"
            "effect switches take 150 ms to change (at a fade to silence) and must be in place, at full\n"
-           "level, when the first note plays.\n"
+           "level, when the first note plays. A MIDI program change acts where it stands, like --program\n"
+           "at time 0. The length is printed before the render and a summary line (length, rate, sound,\n"
+           "peak level) after it, on the error output.\n"
            "\n"
            "Exit status: 0 on success; 2 for a wrong command line (an unknown option, parameter ID or\n"
-           "program, a value out of range); 1 when the input or the state cannot be read or the output\n"
-           "cannot be written. No output file is left behind on failure.\n";
+           "program, a value out of range, the output named as the input, a MIDI file longer than\n"
+           "--max-length); 1 when the input, the state or the data folder cannot be read or set up, or\n"
+           "the output cannot be written or already exists. No output file is left behind on failure.\n";
 }

@@ -19,7 +19,13 @@ struct RenderOptions
     double rate = 44100.0;
     int blockSize = 512;
     int bitDepth = 24;
-    double tailSeconds = 2.0;
+    // A fixed time after the last MIDI event; without it the render goes on until the sound has
+    // died away (see RenderLength).
+    std::optional<double> tailSeconds;
+    // Longer renders are refused unless asked for: a file whose events lie hours away would
+    // otherwise fill the disk.
+    double maxLengthSeconds = 3600.0;
+    bool force = false; // replace an existing output file
 
     // At most one of these picks the starting values; none keeps program 0, as the plug-in does.
     std::optional<int> programIndex;
@@ -30,7 +36,10 @@ struct RenderOptions
     std::vector<ParameterSetting> settings; // applied in command-line order, after the above
     std::optional<juce::String> dataFolder;  // ends with "/"; empty means the user's folder
     bool listPrograms = false;
+    bool listParameters = false;
     bool showHelp = false;
+    // Arguments that a listing ignores, to tell the user.
+    juce::StringArray ignoredByListing;
 };
 
 // The device rates at which the processor plays in tune: multiples of its internal rates that

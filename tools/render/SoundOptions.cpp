@@ -11,10 +11,21 @@ RenderFailure NoSuchProgram (const juce::String& what, int count)
                                             + "; see --list-programs)" };
 }
 
+RenderFailure NoProgramNamed (KlavexAudioProcessor& processor, const juce::String& name)
+{
+    juce::StringArray names;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        names.add ("\"" + processor.getProgramName (i) + "\"");
+    return { RenderFailure::wrongUsage, "\"" + name + "\" is not in the program bank (its programs: "
+                                            + (names.isEmpty() ? juce::String ("none") : names.joinIntoString (", ")) + ")" };
+}
+
+// Letter case and blanks around the name do not count: names are typed from memory.
 std::optional<int> FindProgramByName (KlavexAudioProcessor& processor, const juce::String& name)
 {
+    const auto wanted = name.trim();
     for (int i = 0; i < processor.getNumPrograms(); ++i)
-        if (processor.getProgramName (i) == name)
+        if (processor.getProgramName (i).trim().equalsIgnoreCase (wanted))
             return i;
     return std::nullopt;
 }
@@ -22,6 +33,8 @@ std::optional<int> FindProgramByName (KlavexAudioProcessor& processor, const juc
 std::optional<RenderFailure> RestoreState (KlavexAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
+    if (file.isDirectory())
+        return RenderFailure { RenderFailure::fileProblem, file.getFullPathName() + " is a folder, not a saved state" };
     if (! file.existsAsFile() || ! file.loadFileAsData (state))
         return RenderFailure { RenderFailure::fileProblem, "cannot read " + file.getFullPathName() + ": no such file" };
 
@@ -48,7 +61,7 @@ std::optional<RenderFailure> ApplySoundOptions (KlavexAudioProcessor& processor,
     {
         const auto index = FindProgramByName (processor, *options.programName);
         if (! index)
-            return NoSuchProgram ("\"" + *options.programName + "\"", count);
+            return NoProgramNamed (processor, *options.programName);
         processor.setCurrentProgram (*index);
     }
     if (options.initialise)
@@ -65,6 +78,23 @@ std::optional<RenderFailure> ApplySoundOptions (KlavexAudioProcessor& processor,
         processor.getParameters().getUnchecked (index)->setValueNotifyingHost (setting.value);
     }
     return std::nullopt;
+}
+
+juce::String DescribeSound (KlavexAudioProcessor& processor, const RenderOptions& options)
+{
+    juce::String sound;
+    if (options.initialise)
+        sound = "every parameter at its default";
+    else if (options.stateFile)
+        sound = "state " + options.stateFile->getFileName();
+    else
+    {
+        const int index = processor.getCurrentProgram();
+        sound = "program " + juce::String (index) + " \"" + processor.getProgramName (index) + "\"";
+    }
+    if (! options.settings.empty())
+        sound << " with " << static_cast<int> (options.settings.size()) << (options.settings.size() == 1 ? " setting" : " settings");
+    return sound;
 }
 
 juce::String ListPrograms (KlavexAudioProcessor& processor)

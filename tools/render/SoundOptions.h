@@ -11,5 +11,9 @@
 // processor's next block, as a host's changes would.
 std::optional<RenderFailure> ApplySoundOptions (KlavexAudioProcessor& processor, const RenderOptions& options);
 
+// The starting sound in words, for the summary line: the program (number and name), the
+// defaults or the state file, and how many single settings follow.
+juce::String DescribeSound (KlavexAudioProcessor& processor, const RenderOptions& options);
+
 // The programs of the bank, "index<TAB>name" one a line.
 juce::String ListPrograms (KlavexAudioProcessor& processor);

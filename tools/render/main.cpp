@@ -8,6 +8,9 @@
 #include "core/PluginProcessor.h"
 #include "tools/render/MidiFileLoader.h"
 #include "tools/render/OfflineRenderer.h"
+#include "tools/render/ParameterGuide.h"
+#include "tools/render/RenderChecks.h"
+#include "tools/render/RenderLength.h"
 #include "tools/render/ProgressBar.h"
 #include "tools/render/RenderFailure.h"
 #include "tools/render/RenderOptions.h"
@@ -28,37 +31,80 @@ int Fail (const RenderFailure& failure)
     return failure.status;
 }
 
-std::unique_ptr<KlavexAudioProcessor> MakeProcessor (const RenderOptions& options)
+juce::String DataFolderOf (const RenderOptions& options)
 {
-    return options.dataFolder ? std::make_unique<KlavexAudioProcessor> (*options.dataFolder)
-                              : std::make_unique<KlavexAudioProcessor>();
+    return options.dataFolder ? *options.dataFolder : KlavexAudioProcessor::DefaultSettingsFolder();
 }
 
+juce::String Seconds (double seconds) { return juce::String (seconds, 2) + " s"; }
+
+juce::String Decibels (float level)
+{
+    return level > 0.0f ? juce::String (juce::Decibels::gainToDecibels (level), 1) + " dBFS" : juce::String ("silence");
+}
+
+std::optional<RenderFailure> CheckLength (const LoadedMidi& midi, const RenderOptions& options)
+{
+    const double length = midi.endSeconds + options.tailSeconds.value_or (0.0);
+    if (length <= options.maxLengthSeconds)
+        return std::nullopt;
+    return RenderFailure { RenderFailure::wrongUsage,
+                           options.input.getFileName() + " lasts " + Seconds (length) + " with its tail, more than the limit of "
+                               + Seconds (options.maxLengthSeconds) + " (give --max-length SECONDS to render it anyway)" };
+}
+
+struct Rendered
+{
+    juce::int64 samples = 0;
+    float peak = 0.0f;
+};
+
 std::optional<RenderFailure> Render (KlavexAudioProcessor& processor, const LoadedMidi& midi,
-                                     const RenderOptions& options)
+                                     const RenderOptions& options, Rendered& rendered)
 {
     WavOutput output;
     juce::String error;
     if (! output.Open (options.output, options.rate, options.bitDepth, error))
         return RenderFailure { RenderFailure::fileProblem, error };
 
-    const auto total = static_cast<juce::int64> (std::llround ((midi.endSeconds + options.tailSeconds) * options.rate));
+    RenderLength length (midi.endSeconds, options.tailSeconds, options.rate);
+    std::fprintf (stderr, "klavex-render: rendering %s: %s of MIDI, then %s\n", options.input.getFileName().toRawUTF8(),
+                  Seconds (midi.endSeconds).toRawUTF8(),
+                  (options.tailSeconds ? "a tail of " + Seconds (*options.tailSeconds)
+                                       : juce::String ("until the sound has died away")).toRawUTF8());
+
     MidiBlockFeeder feeder (midi.events, options.rate);
     OfflineRenderer renderer (processor, options.rate, options.blockSize);
-    ProgressBar progress (total, options.rate);
+    ProgressBar progress (length.MostSamples(), options.rate);
 
-    while (renderer.Position() < total)
+    for (int n; (n = length.NextBlock (renderer.Position(), options.blockSize)) > 0;)
     {
         if (stopRequested)
             return RenderFailure { RenderFailure::fileProblem, "interrupted; no output written" };
-        const int n = static_cast<int> (std::min<juce::int64> (options.blockSize, total - renderer.Position()));
-        if (! output.Write (renderer.RenderBlock (feeder, n), error))
+        const auto start = renderer.Position();
+        const auto& block = renderer.RenderBlock (feeder, n);
+        length.Observe (block, start);
+        if (! output.Write (block, error))
             return RenderFailure { RenderFailure::fileProblem, error };
         progress.Update (renderer.Position());
     }
     if (! output.Commit (error))
         return RenderFailure { RenderFailure::fileProblem, error };
+    if (length.StoppedAtCap (renderer.Position()))
+        RenderChecks::Warn ("the sound had not died away " + Seconds (RenderLength::maxTailSeconds)
+                            + " after the last event; give --tail SECONDS for a longer ending");
+    rendered = { renderer.Position(), length.Peak() };
     return std::nullopt;
+}
+
+void PrintListings (KlavexAudioProcessor* processor, const RenderOptions& options)
+{
+    if (! options.ignoredByListing.isEmpty())
+        RenderChecks::Warn ("listing only; ignored: " + options.ignoredByListing.joinIntoString (" "));
+    if (options.listParameters)
+        std::fputs (ParameterGuide::List().toRawUTF8(), stdout);
+    if (processor != nullptr)
+        std::fputs (ListPrograms (*processor).toRawUTF8(), stdout);
 }
 
 int Run (const juce::StringArray& args)
@@ -72,27 +118,56 @@ int Run (const juce::StringArray& args)
         std::fputs (RenderUsage().toRawUTF8(), stdout);
         return 0;
     }
+    if (options.listParameters && ! options.listPrograms)
+    {
+        PrintListings (nullptr, options);
+        return 0;
+    }
 
-    // Read the input before the processor is built: a mistyped file name should not wait for a
+    // Check the files before the processor is built: a mistyped name should not wait for a
     // tuning measurement.
     LoadedMidi midi;
-    if (! options.listPrograms && ! LoadMidiFile (options.input, midi, error))
-        return Fail ({ RenderFailure::fileProblem, error });
+    const bool listing = options.listPrograms;
+    if (! listing)
+    {
+        if (! LoadMidiFile (options.input, midi, error))
+            return Fail ({ RenderFailure::fileProblem, error });
+        if (auto failure = CheckLength (midi, options))
+            return Fail (*failure);
+        if (auto failure = RenderChecks::CheckOutputPath (options))
+            return Fail (*failure);
+    }
+    const auto dataFolder = DataFolderOf (options);
+    if (auto failure = RenderChecks::PrepareDataFolder (dataFolder))
+        return Fail (*failure);
+    const auto setAsideBefore = RenderChecks::SetAsideBanks (dataFolder);
 
     // The processor owns a timer, which needs the message manager; no message loop ever runs,
     // so the timer never fires and all its work is done between blocks, in a fixed order.
     juce::ScopedJuceInitialiser_GUI juce;
-    auto processor = MakeProcessor (options);
+    auto processor = std::make_unique<KlavexAudioProcessor> (dataFolder);
+    if (auto failure = RenderChecks::CheckDataFolder (*processor, options, setAsideBefore))
+        return Fail (*failure);
 
-    if (options.listPrograms)
+    if (listing)
     {
-        std::fputs (ListPrograms (*processor).toRawUTF8(), stdout);
+        PrintListings (processor.get(), options);
         return 0;
     }
     if (auto failure = ApplySoundOptions (*processor, options))
         return Fail (*failure);
-    if (auto failure = Render (*processor, midi, options))
+    if (! RenderChecks::PlaysAnyKey (midi.events, *processor))
+        RenderChecks::Warn ("no note of " + options.input.getFileName()
+                            + " reaches the 60 keys (MIDI notes 41 to 100, moved by the octave shift option)");
+
+    const auto sound = DescribeSound (*processor, options);
+    Rendered rendered;
+    if (auto failure = Render (*processor, midi, options, rendered))
         return Fail (*failure);
+    std::fprintf (stderr, "klavex-render: wrote %s: %s at %d Hz, %d-bit, %s, peak %s\n",
+                  options.output.getFileName().toRawUTF8(),
+                  Seconds (static_cast<double> (rendered.samples) / options.rate).toRawUTF8(),
+                  static_cast<int> (options.rate), options.bitDepth, sound.toRawUTF8(), Decibels (rendered.peak).toRawUTF8());
     return 0;
 }
 } // namespace

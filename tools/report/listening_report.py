@@ -4,7 +4,8 @@
 For every program of the bank: the demo riff rendered with it (level, peak, brightness, width,
 what rings on after the last note). Then three checks that need no ears: the pitch of a held A
 against 440 Hz, switching programs through MIDI while a chord rings (no step at the switches
-beyond what the music itself makes), and a render at 96000 Hz against one at 48000 Hz (the
+beyond what the music itself makes), a song opening with a MIDI program change against the same
+notes with --program, and a render at 96000 Hz against one at 48000 Hz (the
 zero-order hold repeats each sample). Standard library only; the figures are the same on every
 run of the same build.
 
@@ -82,7 +83,7 @@ class Renderer:
 
     def render(self, midi, name, *options):
         out = os.path.join(self.folder, name + ".wav")
-        self.run("--bit-depth", "32", *options, midi, out)
+        self.run("--bit-depth", "32", "--force", *options, midi, out)
         return read_float_wav(out)
 
     def programs(self):
@@ -221,6 +222,24 @@ def program_switch_check(renderer, folder):
     return ratios
 
 
+def program_change_at_start_check(renderer, folder):
+    """A song that opens with a program change just before its first note, as sequencers write
+    them, against the same notes rendered with --program. Returns, for each program, the RMS over
+    0.6-1.0 s (inside the held note) both ways, in dBFS."""
+    notes = [(0.0, [0x90, 60, 100]), (0.0, [0x90, 64, 100]), (1.2, [0x80, 60, 0]), (1.2, [0x80, 64, 0])]
+    plain = os.path.join(folder, "notes.mid")
+    write_midi(plain, notes)
+    rows = []
+    for index, _ in renderer.programs():
+        changed = os.path.join(folder, "pc%d.mid" % index)
+        write_midi(changed, [(0.0, [0xC0, index])] + notes)
+        rate, by_midi, _ = renderer.render(changed, "pc%d" % index, "--tail", "0.5")
+        _, by_option, _ = renderer.render(plain, "option%d" % index, "--program", str(index), "--tail", "0.5")
+        span = (int(0.6 * rate), int(1.0 * rate))
+        rows.append((index, db(rms(by_midi, *span)), db(rms(by_option, *span))))
+    return rows
+
+
 def hold_check(renderer):
     # A block of 1024 at 96000 Hz is 512 computed samples: the MIDI lands where it does at 48000 Hz.
     _, left96, right96 = renderer.render(DEMO, "demo96", "--program", "3", "--rate", "96000", "--block-size", "1024")
@@ -238,6 +257,7 @@ def main():
         hz, cents = pitch_check(renderer, folder)
         names = [name for _, name in renderer.programs()]
         switch_ratios = program_switch_check(renderer, folder)
+        start_changes = program_change_at_start_check(renderer, folder)
         pairs, same = hold_check(renderer)
 
     print("| # | Program | RMS dBFS | Peak dBFS | Brightness Hz | Width | Rings on, s |")
@@ -251,6 +271,9 @@ def main():
     print("- Program changes while a chord rings, largest step between two samples in the 200 ms "
           "after the switch against the 200 ms before it: "
           + ", ".join("%d-%d %.2f" % (i, i + 1, r) for i, r in enumerate(switch_ratios)) + ".")
+    print("- A MIDI file opening with a program change and a two-note chord at time 0, against the "
+          "same chord with `--program`, RMS over 0.6-1.0 s in dBFS (MIDI / option): "
+          + ", ".join("%d: %.1f / %.1f" % row for row in start_changes) + ".")
     print("- Demo at 96000 Hz: samples in identical pairs: %s; the same as the 48000 Hz render: %s."
           % ("yes" if pairs else "NO", "yes" if same else "NO"))
 
