@@ -2,8 +2,9 @@
 # Makes the manual's pictures (resources/images/help_*.png) from screenshots of the running
 # instrument's pages, each 1024 x 512 (the window's content):
 #   manual_pictures.sh SHOTS_FOLDER OUTPUT_FOLDER
-# SHOTS_FOLDER holds main.png, settings.png, help.png, device.png and about.png (those present are
-# used). Needs ImageMagick's convert.
+# SHOTS_FOLDER holds main.png, settings.png, device.png, about.png, menu.png (the main page with the
+# file menu open) and programs.png (with the program list open); those present are used.
+# docs/screenshots holds such a set. Needs ImageMagick's convert.
 set -euo pipefail
 shots="$1" out="$2"
 mkdir -p "$out"
@@ -24,6 +25,8 @@ picture device help_device.png "" 800
 picture about help_about.png "" 800
 # Details of the main page at full size.
 picture main help_programs.png 420x64+338+4 420
+picture menu help_menu.png 420x240+338+4 420
+picture programs help_program_list.png 420x420+338+4 420
 picture main help_wah_amp.png 1004x112+10+134 800
 picture main help_tone.png 576x262+30+238 576
 picture main help_effects.png 428x270+596+238 428
