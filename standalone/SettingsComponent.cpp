@@ -68,8 +68,9 @@ void StandalonePluginHolder::SettingsComponent::resized()
         r.removeFromTop (itemHeight / 2);
     }
 
+    // Over the selector's column of lists, clear of a page's close button at the left.
     if (noDeviceLabel.isVisible())
-        noDeviceLabel.setBounds (r.removeFromTop (30).reduced (10, 0));
+        noDeviceLabel.setBounds (r.removeFromTop (30).withTrimmedLeft (getWidth() / 3));
 
     deviceSelector.setBounds (r);
 }

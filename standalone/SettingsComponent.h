@@ -20,7 +20,7 @@ public:
     // The scheme every part of the panel draws with; its owner may adjust colours on it.
     juce::LookAndFeel_V4& getSchemeLookAndFeel() noexcept { return scheme; }
 
-    static constexpr const char* noDeviceText = "No audio device is open: choose an output device below.";
+    static constexpr const char* noDeviceText = "No audio device is open";
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -30,6 +30,12 @@ TEST (PluginHolder, HostsAnOutputOnlyStandaloneProcessor)
     EXPECT_EQ (holder->deviceManager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits(), 0);
     if (auto* device = holder->deviceManager.getCurrentAudioDevice())
         EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
+
+    juce::StringArray types;
+    for (auto* type : holder->deviceManager.getAvailableDeviceTypes())
+        types.add (type->getTypeName());
+    EXPECT_TRUE (types.contains ("JACK")) << types.joinIntoString (", ");
+    EXPECT_TRUE (types.contains ("ALSA")) << types.joinIntoString (", ");
 }
 
 TEST (PluginHolder, SettingsRoundTripRestoresTheExactStateBytes)
