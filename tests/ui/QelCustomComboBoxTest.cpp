@@ -111,6 +111,10 @@ TEST_F (ComboFixture, SelectionFromOutsideMarksTheEntryWithoutReporting)
     EXPECT_EQ (box.getCurrentText(), "Gamma");
     EXPECT_FALSE (box.getItem (2)->isSelected());
 
+    box.setCurrentText ("Empty Program"); // the owner's own text; the selection stays
+    EXPECT_EQ (box.getCurrentText(), "Empty Program");
+    EXPECT_EQ (box.getSelectedId(), 77);
+
     box.setSelectedId (10);
     clickBox();
     // Marker centred on the third row, in the gutter: 30 * 3 - 5 - 15.
@@ -218,4 +222,23 @@ TEST (QelCustomComboBox, ListStaysInsideThePageNearItsEdges)
         }
         page.removeAllChildren();
     }
+}
+
+TEST_F (ComboFixture, FocusMovingElsewhereClosesTheList)
+{
+    juce::TextEditor other;
+    other.setBounds (10, 300, 200, 30);
+    page.addAndMakeVisible (other);
+
+    clickBox();
+    ASSERT_TRUE (box.isOpen());
+    widgettest::pump (50); // the desktop reports focus changes asynchronously
+    ASSERT_TRUE (box.hasKeyboardFocus (false)) << "the open box takes focus, for Escape";
+    EXPECT_TRUE (box.isOpen());
+
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (other.hasKeyboardFocus (false));
+    widgettest::pump (50);
+    EXPECT_FALSE (box.isListAttached());
+    EXPECT_EQ (changes, 0);
 }
