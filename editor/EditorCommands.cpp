@@ -123,8 +123,10 @@ bool KlavexAudioProcessorEditor::HandleHelpCommand (const juce::String& id)
         pluginUI->setCurrentTabByName ("MAIN");
     else if (id.endsWith ("search"))
         OpenSearchEntry();
-    else if (id.endsWith ("next") || id.endsWith ("back"))
-        ; // the manual viewer joins here
+    else if (id.endsWith ("next"))
+        browser.SearchNext();
+    else if (id.endsWith ("back"))
+        browser.Back();
     else
         pluginUI->setCurrentTabByName ("HELP");
     return true;
@@ -234,7 +236,12 @@ void KlavexAudioProcessorEditor::SaveProgramAs (const juce::String& name)
 
 void KlavexAudioProcessorEditor::OpenSearchEntry()
 {
-    // The manual viewer joins here.
+    if (browser.view == nullptr)
+        return;
+    auto& entry = ReplaceTextEntry (0);
+    entry.onConfirm = [this] (const juce::String& text) { browser.Search (text); };
+    entry.ShowHide (true, "Search in this page: ", browser.getLastSearchText(), 560, 36);
+    pluginUI->addAndMakeVisible (entry);
 }
 
 void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)

@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/PluginProcessor.h"
+#include "editor/HtmlViewFactory.h"
 #include "editor/KlavexVersion.h"
 #include "programs/ProgramManager.h"
 #include "ui/MidiKeyboardWithOverlays.h"
@@ -51,6 +52,7 @@ KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
     removeActionListener (this);
     stopTimer();
     keyboardState.removeListener (this);
+    browser.history.clear();
     if (pluginUI != nullptr)
     {
         pluginUI->removeMouseListener (this);
@@ -71,6 +73,10 @@ void KlavexAudioProcessorEditor::MakeUI()
     pluginUI = std::make_unique<PluginUI>();
     addAndMakeVisible (*pluginUI);
     pluginUI->tabs->setTabBarDepth (0);
+    pluginUI->createHtmlView = [] (const juce::XmlElement& typeElement) -> std::unique_ptr<juce::Component>
+    {
+        return createHtmlViewFromLayout (typeElement);
+    };
     pluginUI->ParseXmlUI (QelResources::loadText (pluginUI->resources, "Klavex.xml"));
     pluginUI->addMouseListener (this, true);
 
@@ -105,6 +111,11 @@ void KlavexAudioProcessorEditor::MakeUI()
     for (auto* label : pluginUI->labels)
         if (label->getComponentID() == "lbl_VersionInfo")
             label->setText ("v." + juce::String (Klavex::versionString), juce::dontSendNotification);
+
+    // The manual: "help.htm" first; links open pages here; search hits yellow with black text.
+    browser.attachTo (dynamic_cast<QelHtmlTextEdit*> (pluginUI->getChildComponentByID (
+                          "text_Help", pluginUI->tabs->getTabContentComponentByTabName ("HELP"))),
+                      "help.htm");
 
     pluginUI->onValueChange = [this] (const juce::String&, const juce::String& widgetID, double value)
     {

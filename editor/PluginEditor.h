@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "editor/HtmlBrowser.h"
 #include "editor/QelAnimatedAboutScreen.h"
 #include "editor/QelDialogWindow.h"
 #include "editor/QelLogo.h"
@@ -31,6 +32,8 @@ class KlavexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::MidiKeyboardState::Listener
 {
 public:
+    using HtmlBrowser = ::HtmlBrowser;
+
     explicit KlavexAudioProcessorEditor (KlavexAudioProcessor&);
     ~KlavexAudioProcessorEditor() override;
 
@@ -59,6 +62,7 @@ public:
     juce::BubbleMessageComponent& getBubble() noexcept { return *bubble; }
     QelCustomComboBox* getProgramList() const noexcept { return programList; }
     MobileStyleTextEditor* getTextEntry() const noexcept { return textEntry.get(); }
+    HtmlBrowser& getBrowser() noexcept { return browser; }
     const juce::String& getBubbleText() const noexcept { return lastBubbleText; }
 
     static constexpr int timerMilliseconds = 33;
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<MidiKeyboardWithOverlays> keyboard;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::Rectangle<int> lastClickedBounds;
+    HtmlBrowser browser;
     std::unique_ptr<juce::Label> entryHint; // the name entry's hint, inside textEntry
     juce::String lastBubbleText;
 

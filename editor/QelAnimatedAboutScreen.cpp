@@ -167,7 +167,7 @@ juce::String QelAnimatedAboutScreen::MakeCreditsText()
 {
     return juce::String ("KLAVEX\n"
                          "Electric Clavinet Model\n"
-                         "Physical model and code by the Orvanta team\n"
+                         "Modelled and programmed by Orvanta\n"
                          "www.orvanta.com\n"
                          "\n")
          + "Version: " + juce::String (Klavex::versionString)

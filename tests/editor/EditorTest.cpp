@@ -185,3 +185,45 @@ TEST (EditorConcurrency, OpeningAndClosingWhileAnotherThreadRendersIsClean)
     EXPECT_GT (blocks.load(), 0);
     EXPECT_FLOAT_EQ (processor.getParameters()[Klavex::getParameterIndexFromID ("sld_Volume")]->getValue(), 0.5f + 0.004f * 99);
 }
+
+TEST_F (EditorFixture, ManualLinksBackSearchAndNext)
+{
+    Start();
+    auto& browser = editor->getBrowser();
+    ASSERT_NE (browser.view.getComponent(), nullptr);
+    ASSERT_EQ (browser.history.size(), 1);
+    EXPECT_EQ (browser.history[0].page, "help.htm");
+
+    Command ("btn_Help_back", 0.0);
+    EXPECT_EQ (browser.history.size(), 1) << "the first page has no predecessor";
+
+    browser.view->onLinkClicked ("help_eula.htm");
+    browser.view->onLinkClicked ("help.htm");
+    EXPECT_EQ (browser.history.size(), 3);
+    Command ("btn_Help_back", 0.0);
+    Command ("btn_Help_back", 0.0);
+    Command ("btn_Help_back", 0.0);
+    EXPECT_EQ (browser.history.size(), 1);
+
+    // A page of known text, searched through the commands.
+    browser.view->Reset (true);
+    browser.view->appendHtml ("A clavinet page: the clavinet has sixty keys.");
+    Command ("btn_Help_search", 0.0);
+    auto* entry = editor->getTextEntry();
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getParentComponent(), &UI());
+    EXPECT_EQ (entry->getTitleLabel().getText(), "Search in this page: ");
+    entry->getEditor().setText ("clavinet");
+    entry->ConfirmChange();
+    EXPECT_EQ (browser.getLastSearchText(), "clavinet");
+    auto& text = browser.view->getTextEditor();
+    const auto first = text.getHighlightedRegion();
+    EXPECT_EQ (text.getHighlightedText(), "clavinet");
+
+    Command ("btn_Help_next", 0.0);
+    EXPECT_EQ (text.getHighlightedText(), "clavinet");
+    EXPECT_GT (text.getHighlightedRegion().getStart(), first.getStart()) << "the next hit";
+
+    Command ("btn_Help_search", 0.0);
+    EXPECT_EQ (editor->getTextEntry()->getEditor().getText(), "clavinet") << "proposes the last search";
+}
