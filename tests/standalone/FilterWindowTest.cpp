@@ -44,8 +44,12 @@ TEST (FilterWindow, ShowsTheEditorUnderATitleBarWithMinimiseAndCloseOnly)
     // Output only: no feedback loop is possible, so the muted-input strip never shows.
     EXPECT_FALSE (content->isNotificationShown());
     for (auto* child : content->getChildren())
+    {
         if (dynamic_cast<StandaloneFilterWindow::MainContentComponent::NotificationArea*> (child) != nullptr)
+        {
             EXPECT_FALSE (child->isVisible());
+        }
+    }
 }
 
 TEST (FilterWindow, PositionIsKeptAndMinusOneHundredCentres)
@@ -66,9 +70,13 @@ TEST (FilterWindow, PositionIsKeptAndMinusOneHundredCentres)
 
         auto window = MakeWindow (settings.file.get());
         if (c.centred)
+        {
             EXPECT_TRUE (IsCentred (*window)) << window->getBounds().toString();
+        }
         else
+        {
             EXPECT_EQ (window->getPosition(), juce::Point<int> (c.savedX, c.savedY));
+        }
     }
 }
 

@@ -29,7 +29,9 @@ TEST (PluginHolder, HostsAnOutputOnlyStandaloneProcessor)
     EXPECT_TRUE ((bool) holder->getMuteInputValue().getValue()); // first start: input muted
     EXPECT_EQ (holder->deviceManager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits(), 0);
     if (auto* device = holder->deviceManager.getCurrentAudioDevice())
+    {
         EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
+    }
 
     juce::StringArray types;
     for (auto* type : holder->deviceManager.getAvailableDeviceTypes())

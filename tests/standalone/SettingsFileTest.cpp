@@ -39,7 +39,9 @@ TEST (SettingsFile, OnlyAnUnreadableFileIsSetAside)
         EXPECT_EQ (file.existsAsFile(), ! c.setAside);
         EXPECT_EQ (aside.existsAsFile(), c.setAside);
         if (c.setAside)
+        {
             EXPECT_EQ (aside.loadFileAsString(), juce::String (c.content));
+        }
         folder.getFile().deleteRecursively();
     }
 }

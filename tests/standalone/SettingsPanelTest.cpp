@@ -43,8 +43,12 @@ TEST_F (HolderFixture, PanelHasTheDeviceSelectorOnBlackAndNoMuteSwitch)
     EXPECT_TRUE (panel.isOpaque());
     EXPECT_NE (FindChild<juce::AudioDeviceSelectorComponent> (panel), nullptr);
     for (auto* child : panel.getChildren())
+    {
         if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
             EXPECT_NE (button->getButtonText(), "Mute audio input");
+        }
+    }
 
     for (int id : { (int) juce::ResizableWindow::backgroundColourId, (int) juce::ComboBox::backgroundColourId,
                      (int) juce::PopupMenu::backgroundColourId, (int) juce::ListBox::backgroundColourId,
