@@ -58,6 +58,7 @@ void QelHtmlTextEdit::Reset (bool setDefaults)
     runText.clear();
     layoutWork = 0;
     wordLength = 0;
+    layoutLimitReached = false;
     textEditor->clear();
     textEditor->setCaretPosition (0);
     hideTooltip();

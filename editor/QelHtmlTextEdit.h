@@ -77,6 +77,9 @@ public:
     bool isTooltipVisible() const noexcept { return tooltipVisible; }
     const juce::String& getTooltipText() const noexcept { return tooltipText; }
 
+    // True when the page asked for more style changes or pictures than the layout work allows.
+    bool wasLayoutLimitReached() const noexcept { return layoutLimitReached; }
+
     // The link under a point of this view, or null.
     const HyperLink* findLinkAt (juce::Point<int> positionInView) const;
 
@@ -109,6 +112,7 @@ private:
     void appendLiteral (const juce::String& text);
     void appendToRun (juce::juce_wchar c);
     void flushRun();
+    bool layoutWorkAllowsRun();
     void applyFont();
     void setTextColour (juce::Colour newColour);
     void setFontSize (float newSize);
@@ -145,6 +149,7 @@ private:
     juce::Colour runColour;
     juce::int64 layoutWork = 0;
     int wordLength = 0;
+    bool layoutLimitReached = false;
 
     int textHeight = 0;
     bool tooltipVisible = false;

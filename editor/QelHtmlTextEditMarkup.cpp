@@ -306,7 +306,7 @@ void QelHtmlTextEdit::parseInlineStyle (const juce::String& style)
 
 void QelHtmlTextEdit::placeImage (const juce::String& tag, MarkupReader& reader)
 {
-    if (images.size() >= maxImages || layoutWork + textPosition + layoutWorkPerRun >= maxLayoutWork)
+    if (images.size() >= maxImages || ! layoutWorkAllowsRun())
         return;
 
     const auto source = HtmlMarkup::attributeValue (tag, "src");
@@ -379,7 +379,7 @@ void QelHtmlTextEdit::appendToRun (juce::juce_wchar c)
 
     const auto styleChanged = currentFont != runFont || currentTextColour != runColour;
 
-    if (runText.empty() || (styleChanged && layoutWork + textPosition + layoutWorkPerRun < maxLayoutWork))
+    if (runText.empty() || (styleChanged && layoutWorkAllowsRun()))
     {
         flushRun();
         runFont = currentFont;
@@ -394,6 +394,15 @@ void QelHtmlTextEdit::appendLiteral (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
         appendCharacter (p.getAndAdvance());
+}
+
+bool QelHtmlTextEdit::layoutWorkAllowsRun()
+{
+    if (layoutWork + textPosition + layoutWorkPerRun < maxLayoutWork)
+        return true;
+
+    layoutLimitReached = true;
+    return false;
 }
 
 void QelHtmlTextEdit::flushRun()

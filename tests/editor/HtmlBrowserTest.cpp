@@ -151,3 +151,42 @@ TEST (HtmlViewFactory, ReadsTheLayoutsTypeElement)
     EXPECT_TRUE (defaults->getTextEditor().areScrollbarsShown());
     EXPECT_TRUE (defaults->getTextEditor().isEmpty());
 }
+
+TEST (HtmlBrowserPages, ShippedManualPagesLinkToEachOtherAndShowTheirPictures)
+{
+    QelHtmlTextEdit view;
+    view.setBounds (0, 0, 1014, 448); // the HELP page's view
+    view.setMobileStyle (true);
+    HtmlBrowser browser;
+    browser.attachTo (&view);
+
+    juce::StringArray toVisit { "help.htm" }, visited;
+    while (! toVisit.isEmpty())
+    {
+        const auto page = toVisit[0];
+        toVisit.remove (0);
+        visited.add (page);
+        browser.LoadPage (page, false);
+
+        EXPECT_EQ (browser.history.getLast().page, page);
+        EXPECT_GT (view.getTextEditor().getTotalNumChars(), 200) << page;
+        EXPECT_FALSE (view.wasLayoutLimitReached()) << page << " has more style changes than the view shows";
+
+        for (const auto* image : view.getImages())
+            EXPECT_TRUE (image->getImage().isValid()) << page << ": " << image->getName();
+
+        for (const auto& link : view.getHyperLinks())
+        {
+            if (link.target.startsWithIgnoreCase ("http"))
+                EXPECT_TRUE (link.target.startsWith ("https://")) << page << ": " << link.target;
+            else if (! visited.contains (link.target) && ! toVisit.contains (link.target))
+                toVisit.add (link.target);
+        }
+    }
+
+    EXPECT_TRUE (visited.contains ("help_eula.htm"));
+    EXPECT_GE (visited.size(), 8);
+
+    browser.LoadPage ("help_eula.htm", false);
+    EXPECT_TRUE (view.getTextEditor().getText().contains ("GNU General Public License"));
+}
