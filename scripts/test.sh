@@ -28,7 +28,7 @@ echo "=== release build and tests"
 
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer"
 "$ROOT/scripts/build.sh" "$ROOT/build-asan" -DKLAVEX_SANITIZE=address \
-    -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests
+    -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests klavex_ui_tests
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer|artwork)_|NOT_BUILT')
 

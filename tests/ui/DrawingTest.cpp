@@ -99,9 +99,13 @@ TEST (Drawing, ImageSliderThumbTravelsFromBottomToTop)
         EXPECT_EQ (pixel (slider, 15, top), frameColour (0)) << value;
         EXPECT_EQ (pixel (slider, 15, top + 65), frameColour (0)) << value;
         if (top > 0)
+        {
             EXPECT_EQ (pixel (slider, 15, top - 1).getAlpha(), 0) << value;
+        }
         if (top + 66 < 222)
+        {
             EXPECT_EQ (pixel (slider, 15, top + 66).getAlpha(), 0) << value;
+        }
     }
 }
 
