@@ -9,7 +9,7 @@
 #  5. kill -SEGV leaves a well-formed CrashLog.txt and the process ends on SIGSEGV;
 #  6. a second copy starts beside the first.
 # Usage: check_standalone_e2e.sh PATH_TO_STANDALONE_PROGRAM
-set -euo pipefail
+set -Eeuo pipefail
 APP="$(readlink -f "$1")"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
@@ -34,6 +34,7 @@ cleanup() {
     [ -n "${KEEP_E2E:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 fail() {
     echo "FAIL: $*"
@@ -62,7 +63,7 @@ start_app() {
 # "Klavex" at least as wide as the editor are shown, and nothing else of that title (the start-up
 # splash is gone); the newest lands in WIN.
 wait_for_program() {
-    local client="$1" count="$2" ids wide id
+    local client="$1" count="$2" ids wide id geometry
     for _ in $(seq 1 150); do
         jack_lsp 2>/dev/null | grep -q "^$client:out_2$" && break
         sleep 0.2
@@ -72,8 +73,10 @@ wait_for_program() {
         ids="$(xdotool search --onlyvisible --name '^Klavex$' 2>/dev/null || true)"
         wide=""
         for id in $ids; do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            [ "$WIDTH" -ge "$EDITOR_W" ] && wide="$wide $id"
+            # A window can close between the search and this look (the splash does).
+            geometry="$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+            eval "$geometry"
+            if [ "$WIDTH" -ge "$EDITOR_W" ]; then wide="$wide $id"; fi
         done
         if [ "$(echo $wide | wc -w)" -eq "$count" ] && [ "$(echo $ids | wc -w)" -eq "$count" ]; then
             WIN="$(echo $wide | tr ' ' '\n' | tail -n 1)"
