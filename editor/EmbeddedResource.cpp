@@ -1,10 +1,11 @@
 #include "editor/EmbeddedResource.h"
 
-#include <BinaryData.h>
+#include "ui/UIResources.h"
 
+// The interface framework owns the resource-name rule and the table of embedded files.
 juce::String EmbeddedResource::resourceNameFor (const juce::String& fileName)
 {
-    return fileName.replaceCharacter ('.', '_').removeCharacters ("-");
+    return QelResources::toResourceName (fileName);
 }
 
 EmbeddedResource EmbeddedResource::find (const juce::String& fileName)
@@ -12,7 +13,6 @@ EmbeddedResource EmbeddedResource::find (const juce::String& fileName)
     if (fileName.isEmpty())
         return {};
 
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceNameFor (fileName).toRawUTF8(), size);
-    return { data, data != nullptr ? size : 0 };
+    const auto bytes = QelResources::findEmbedded (resourceNameFor (fileName));
+    return bytes.isValid() ? EmbeddedResource { bytes.data, bytes.size } : EmbeddedResource {};
 }

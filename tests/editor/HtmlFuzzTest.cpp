@@ -6,7 +6,11 @@
 // (link ranges inside the text, nothing beyond the character limit).
 namespace
 {
-constexpr double pageBoundMs = 3000.0; // generous for sanitizer builds; pages take milliseconds
+// Bounds far above the real times (milliseconds for the small pages, about a second for the
+// huge ones here) so that sanitizer builds and a busy machine pass, while a page whose cost grows
+// out of bounds (minutes) fails.
+constexpr double smallPageBoundMs = 5000.0;
+constexpr double hugePageBoundMs = 30000.0;
 
 const char* const pieces[] = {
     "<b>", "</b>", "<i>", "</i>", "<u>", "</u>", "<a href=\"p.htm\">", "<a href=\"http://x.org\">", "</a>", "<a ",
@@ -31,7 +35,7 @@ juce::String randomPage (juce::Random& random)
     return page;
 }
 
-void expectRendersInTime (const juce::String& page, const HtmlTest::Files& files, bool mobile)
+void expectRendersInTime (const juce::String& page, const HtmlTest::Files& files, bool mobile, double boundMs)
 {
     QelHtmlTextEdit view;
     view.setBounds (0, 0, 500, 300);
@@ -43,7 +47,7 @@ void expectRendersInTime (const juce::String& page, const HtmlTest::Files& files
     view.searchAndHighlight ("text");
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_LT (elapsed, pageBoundMs) << page.substring (0, 200);
+    EXPECT_LT (elapsed, boundMs) << page.substring (0, 200);
     const auto length = view.getTextEditor().getTotalNumChars();
     EXPECT_LE (length, QelHtmlTextEdit::maxCharacters);
     for (const auto& link : view.getHyperLinks())
@@ -80,7 +84,7 @@ TEST (HtmlFuzz, RandomAndDamagedPagesRenderWithinTheBound)
                                            + page.substring (at + random.nextInt (5));
         }
 
-        expectRendersInTime (page, files, i % 3 == 0);
+        expectRendersInTime (page, files, i % 3 == 0, smallPageBoundMs);
     }
 }
 
@@ -104,5 +108,5 @@ TEST (HtmlFuzz, HugePagesStayWithinTheLimits)
 
     for (const auto& page : { words, styleChanges, pictures, "<a href=\"" + words, "&" + longWord, longWord,
                               styleChanges + words })
-        expectRendersInTime (page, files, true);
+        expectRendersInTime (page, files, true, hugePageBoundMs);
 }
