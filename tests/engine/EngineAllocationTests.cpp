@@ -1,34 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "EngineTestSupport.h"
-
-// Counts every allocation made by the thread that armed the counter, so that the audio-path
-// operations can be shown to allocate nothing.
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-
-void* CountedAllocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return CountedAllocate (size); }
-void* operator new[] (std::size_t size) { return CountedAllocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include "tests/AllocationCounter.h"
 
 TEST (EngineAllocation, AudioThreadOperationsAllocateNothing)
 {
