@@ -63,7 +63,7 @@ void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce:
     if (key == "GlobalTuning")
     {
         ApplyGlobalOptionValue (key, value);
-        retuner->startThread();
+        RequestEngineRebuild();
     }
     else if (key == "MidiChannel")
     {

@@ -83,6 +83,7 @@ void KlavexAudioProcessor::ConnectMutedRows()
     mutingSystem.SetRowAction (ampSwitchRow, [] (void* p, float v) { Owner (p)->ampSim->enabled = v > 0.0f; }, this);
     mutingSystem.SetRowAction (ampTypeRow, [] (void* p, float type) { Owner (p)->ampSim->amp.ChangeType (static_cast<int> (type)); }, this);
     mutingSystem.SetRowAction (programEmptyingRow, [] (void* p, float) { Owner (p)->ApplyRecalledProgram(); }, this);
+    mutingSystem.SetRowAction (engineSwapRow, [] (void* p, float) { Owner (p)->AdoptRebuiltEngine(); }, this);
 }
 
 void KlavexAudioProcessor::QueueMuted (int index, float v)
@@ -164,8 +165,7 @@ void KlavexAudioProcessor::ApplyDirect (int index, float v)
 void KlavexAudioProcessor::ResetDSP (float rate)
 {
     const juce::ScopedLock lock (controlLock);
-    const auto tuningFile = settingsFolder + "/VoruvIdorav.bin";
-    engine.ReplaceNow (std::make_unique<CQelVrk> (rate, globalTuning.load(), tuningFile.toRawUTF8()));
+    engine.ReplaceNow (BuildEngineForRate (rate));
     wahWah = std::make_unique<WahWahWrapper> (rate);
     phaser = std::make_unique<CPhaser> (rate);
     ampSim = std::make_unique<AmpSimWrapper> (rate);
@@ -179,4 +179,5 @@ void KlavexAudioProcessor::ResetDSP (float rate)
     pendingClearEffects = false;
     pendingProgramClear = false;
     programValues.TakeMask();
+    engineSwapQueued = false; // its fade left with the muting system, emptied
 }

@@ -185,15 +185,21 @@ void KlavexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void KlavexAudioProcessor::ApplyPendingChanges()
 {
-    auto* vrk = engine.Current();
-    if (engine.AdoptPending())
+    if (engine.Latest() != engine.Current() && ! engineSwapQueued)
     {
-        // A retuned engine starts from its construction state: give it every current value.
-        vrk = engine.Current();
-        for (int i = 0; i < Klavex::numParameters; ++i)
-            if (! IsRebuildRow (i) && ! IsMutedRow (i))
-                ApplyDirect (i, getParameters().getUnchecked (i)->getValue());
+        // The new engine starts silent, so swapping while strings ring would cut them: then the
+        // swap waits for the bottom of a muting fade. Silence cannot click.
+        if (IsInaudible())
+        {
+            AdoptRebuiltEngine();
+        }
+        else
+        {
+            mutingSystem.MuteQ (engineSwapRow, 0.0f);
+            engineSwapQueued = true;
+        }
     }
+    auto* vrk = engine.Current();
 
     if (pendingReleaseAll.exchange (false))
         vrk->AllNotesOff();
@@ -217,6 +223,18 @@ void KlavexAudioProcessor::ApplyPendingChanges()
     pendingValues.Drain ([this] (int index, float value) { ApplyDirect (index, value); });
     vrk->BeginBlock();
     ApplyEditorCommands (*vrk);
+}
+
+void KlavexAudioProcessor::AdoptRebuiltEngine()
+{
+    engineSwapQueued = false;
+    if (! engine.AdoptPending())
+        return;
+    // A rebuilt engine starts from its construction state: give it every current value.
+    for (int i = 0; i < Klavex::numParameters; ++i)
+        if (! IsRebuildRow (i) && ! IsMutedRow (i))
+            ApplyDirect (i, getParameters().getUnchecked (i)->getValue());
+    engine.Current()->BeginBlock();
 }
 
 void KlavexAudioProcessor::ClearEffectStates()
@@ -261,7 +279,8 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     auto* right = buffer.getWritePointer (1);
     // Local references: the stores could otherwise alias the objects' float members and make the
     // compiler reload every pointer each sample.
-    auto& vrk = *engine.Current();
+    // A fade's action may swap the engine (see AdoptRebuiltEngine): it is looked up again then.
+    auto* vrk = engine.Current();
     auto& wah = *wahWah;
     auto& phase = *phaser;
     auto& amp = *ampSim;
@@ -283,13 +302,13 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
             if constexpr (engineRendered)
                 x = mono[i];
             else
-                x = vrk.RenderSample();
+                x = vrk->RenderSample();
             x = wah.Process (x);
             x = phase.Process (x);
             x = amp.Process (x);
             const float y = OutputSaturation (x);
             if constexpr (! engineRendered)
-                vrk.FeedbackTap (feedbackAmount * y);
+                vrk->FeedbackTap (feedbackAmount * y);
             mono[i] = y;
 
             if (muting.ActionsRunNext())
@@ -307,7 +326,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
         const int count = std::min (kRunLength, (numSamples - n + stride - 1) / stride);
         const bool engineAhead = feedbackAmount == 0.0f && muting.IsIdle();
         if (engineAhead)
-            vrk.RenderSamples (mono, count);
+            vrk->RenderSamples (mono, count);
 
         for (int from = 0; from < count;)
         {
@@ -321,6 +340,7 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
             {
                 fade[bottomAt] = muting.NextGain(); // runs the actions
                 feedbackAmount = pickupFeedback;
+                vrk = engine.Current();
                 bottomAt = -1;
             }
             from = to;
@@ -362,6 +382,10 @@ void KlavexAudioProcessor::ServicePendingWork()
         sendActionMessage ("ProgramChanged");
         updateHostDisplay();
     }
+
+    // A request made just as the "Retuner" finished its last pass found it still running.
+    if (engineRebuildRequested.load() && retuner != nullptr && ! retuner->isThreadRunning())
+        retuner->startThread();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -75,6 +75,8 @@ public:
 
     //============================================================================== own operations
     void ResetDSP (float rate);
+    // Path of the tuning table for an internal rate (one file per rate).
+    juce::String TuningFilePath (float rate) const;
     void SetGlobalOption (const juce::String& key, const juce::String& value);
     juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
 
@@ -156,6 +158,9 @@ private:
     std::atomic<int> wahControlCC { 11 };
     std::atomic<int> octaveShift { 0 };
     std::atomic<float> globalTuning { 440.0f };
+    // The engine must be rebuilt for the current tuning and rate (a tuning change, or a rate
+    // whose table still has to be measured); the "Retuner" serves it.
+    std::atomic<bool> engineRebuildRequested { false };
     float pickupFeedback = 0.0f; // audio thread
 
     // Serialises the non-audio threads that touch the DSP objects (message thread, "Retuner").
@@ -196,7 +201,7 @@ private:
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 
     // The changes that go through the muting fade, one row each.
-    enum MutedRow { wahSwitchRow, phaserSwitchRow, ampSwitchRow, ampTypeRow, programEmptyingRow };
+    enum MutedRow { wahSwitchRow, phaserSwitchRow, ampSwitchRow, ampTypeRow, programEmptyingRow, engineSwapRow };
     void ConnectMutedRows();
 
     // Dispatch (parameter index, normalised value).
@@ -221,6 +226,15 @@ private:
     // A program change's work on the audio thread: the effects emptied and the recalled direct
     // values applied together, at the bottom of a fade while sound rings.
     void ApplyRecalledProgram();
+    // Makes a rebuilt engine current and gives it every value; at a block's start or a fade's bottom.
+    void AdoptRebuiltEngine();
+    bool engineSwapQueued = false; // audio thread: a fade will adopt the rebuilt engine
+
+    // An engine for `rate`: from that rate's table when it holds the current tuning; otherwise, in
+    // real time, a provisional one sized from the table in use while the "Retuner" calibrates.
+    // controlLock held.
+    std::unique_ptr<CQelVrk> BuildEngineForRate (float rate);
+    void RequestEngineRebuild();
 
     // Retuner: installs an engine built off the audio thread.
     void InstallRetunedEngine (std::unique_ptr<CQelVrk> newEngine);

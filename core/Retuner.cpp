@@ -1,9 +1,23 @@
 #include "core/Retuner.h"
 
+#include "engine/TuningFile.h"
+
 void KlavexAudioProcessor::Retuner::run()
 {
-    // A tuning chosen while a pass runs would otherwise be lost until the next rebuild: pass again
-    // until the engine matches the latest choice (and the current processing rate).
+    // Requests made while a pass runs are served by one more pass.
+    while (processor.engineRebuildRequested.exchange (false))
+    {
+        if (! RebuildEngine())
+            return;
+        processor.ResendAllParameters();
+        processor.sendActionMessage ("CloseDialog");
+    }
+}
+
+bool KlavexAudioProcessor::Retuner::RebuildEngine()
+{
+    // A tuning or rate chosen while an engine is built would otherwise be lost until the next
+    // rebuild: build again until the engine matches the latest choice.
     for (;;)
     {
         float tuning, rate;
@@ -11,23 +25,52 @@ void KlavexAudioProcessor::Retuner::run()
             const juce::ScopedLock lock (processor.controlLock);
             tuning = processor.globalTuning.load();
             rate = processor.internalSampleRate;
+            const auto& latest = processor.engine.Latest()->Impl();
+            if (latest.sampleRate == rate && latest.tuningA4 == tuning && ! latest.provisionalTuning)
+                return true; // already built for it (say, a tuning changed and changed back)
         }
-        const auto tuningFile = processor.settingsFolder + "/VoruvIdorav.bin";
-        auto newEngine = std::make_unique<CQelVrk> (rate, tuning, tuningFile.toRawUTF8());
+        auto newEngine = std::make_unique<CQelVrk> (rate, tuning, processor.TuningFilePath (rate).toRawUTF8());
 
+        const juce::ScopedLock lock (processor.controlLock);
+        if (threadShouldExit())
+            return false;
+        if (tuning == processor.globalTuning.load() && rate == processor.internalSampleRate)
         {
-            const juce::ScopedLock lock (processor.controlLock);
-            if (threadShouldExit())
-                return;
-            if (tuning != processor.globalTuning.load() || rate != processor.internalSampleRate)
-                continue;
             processor.InstallRetunedEngine (std::move (newEngine));
+            return true;
         }
-        break;
     }
+}
 
-    processor.ResendAllParameters();
-    processor.sendActionMessage ("CloseDialog");
+juce::String KlavexAudioProcessor::TuningFilePath (float rate) const
+{
+    return settingsFolder + "/" + juce::String (TuningFile::FileNameForRate (rate));
+}
+
+std::unique_ptr<CQelVrk> KlavexAudioProcessor::BuildEngineForRate (float rate)
+{
+    const float tuning = globalTuning.load();
+    const auto path = TuningFilePath (rate);
+    const auto* playing = engine.Latest();
+    TuningData stored;
+    // Measuring a rate's table takes seconds, which would stall a host's prepareToPlay (and its
+    // interface) that long. In real time the strings are sized meanwhile from the table in use,
+    // a few cents off at the other rate, and the calibrated engine follows from the "Retuner".
+    // An offline host, or the first engine of all, waits for the measurement.
+    if (playing != nullptr && ! isNonRealtime() && ! TuningFile::Read (path.toRawUTF8(), tuning, stored))
+    {
+        const TuningData provisional = playing->Impl().tuningData;
+        RequestEngineRebuild();
+        return std::make_unique<CQelVrk> (rate, tuning, path.toRawUTF8(), &provisional);
+    }
+    return std::make_unique<CQelVrk> (rate, tuning, path.toRawUTF8());
+}
+
+void KlavexAudioProcessor::RequestEngineRebuild()
+{
+    engineRebuildRequested = true;
+    if (retuner != nullptr)
+        retuner->startThread();
 }
 
 void KlavexAudioProcessor::InstallRetunedEngine (std::unique_ptr<CQelVrk> newEngine)

@@ -2,8 +2,9 @@
 
 #include "core/PluginProcessor.h"
 
-// Rebuilds the engine for a new tuning reference off the audio thread (a calibration takes
-// seconds), hands it to the audio thread, re-sends every parameter and tells the editor.
+// Rebuilds the engine off the audio thread (a calibration takes seconds) for a new tuning
+// reference, or for a rate whose table has not been measured yet; hands it to the audio thread,
+// re-sends every parameter and tells the editor.
 class KlavexAudioProcessor::Retuner : public juce::Thread
 {
 public:
@@ -14,4 +15,7 @@ public:
 
 private:
     KlavexAudioProcessor& processor;
+
+    // Builds and installs an engine for the latest tuning and rate; false when asked to stop.
+    bool RebuildEngine();
 };

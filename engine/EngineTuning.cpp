@@ -20,10 +20,13 @@ void Calibrate (CQelVrk::CVrk& vrk)
 }
 } // namespace
 
-void ApplyTuning (CQelVrk::CVrk& vrk)
+void ApplyTuning (CQelVrk::CVrk& vrk, const TuningData* given)
 {
     const char* path = vrk.tuningFilePath.c_str();
-    if (! TuningFile::Read (path, vrk.tuningA4, vrk.tuningData))
+    vrk.provisionalTuning = given != nullptr;
+    if (given != nullptr)
+        vrk.tuningData = *given;
+    else if (! TuningFile::Read (path, vrk.tuningA4, vrk.tuningData))
     {
         Calibrate (vrk);
         // Without a writable file the tuning still applies to this engine; it is redone next time.

@@ -59,7 +59,7 @@ CQelVrk::CVrk::CVrk (float rate, float a4, const char* path)
 {
 }
 
-CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath)
+CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning)
     : vrk (std::make_unique<CVrk> (sampleRate, tuningA4, tuningFilePath))
 {
     auto& e = *vrk;
@@ -90,7 +90,7 @@ CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath)
     e.bendEnvelope = KeyEnvelope (sampleRate);
     e.bendEnvelope.riseStep = e.bendEnvelope.fallStep = 1.0f / (sampleRate * 0.13f);
 
-    ApplyTuning (e);
+    ApplyTuning (e, provisionalTuning);
     HammerCombs::Allocate (e.hammerLines, e.tuningData, sampleRate);
 
     // The parameters' default values; the owner applies the actual ones afterwards.

@@ -82,6 +82,7 @@ public:
         StateVariableFilter stringHighpass;
         StateVariableFilter feedbackHighpass;
         TuningData tuningData;
+        bool provisionalTuning = false; // sized from a table given at construction, not measured here
         HammerTipsHandover hammerTipsHandover;
 
         // The thump and cowbell recordings. One table for the whole program: the thump gain set
@@ -91,7 +92,9 @@ public:
         CVrk (float rate, float a4, const char* path);
     };
 
-    CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath);
+    // `provisionalTuning`, when given, replaces the tuning pass: the strings are sized from that
+    // table at once (an engine to play with while a calibrated one is being built).
+    CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning = nullptr);
     ~CQelVrk();
     CQelVrk (const CQelVrk&) = delete;
     CQelVrk& operator= (const CQelVrk&) = delete;

@@ -63,6 +63,13 @@ std::string TemporaryNameFor (const char* path)
 
 namespace TuningFile
 {
+std::string FileNameForRate (float sampleRate)
+{
+    if (sampleRate == 44100.0f)
+        return "VoruvIdorav.bin";
+    return "VoruvIdorav" + std::to_string (static_cast<long> (sampleRate)) + ".bin";
+}
+
 bool Read (const char* path, float tuningA4, TuningData& data)
 {
     if (! HasPath (path))

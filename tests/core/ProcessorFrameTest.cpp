@@ -8,7 +8,7 @@ namespace
 {
 struct ProcessorFrame : ::testing::Test
 {
-    TempDataFolder data;
+    TempDataFolder data { TempDataFolder::BothRates {} };
     std::unique_ptr<KlavexAudioProcessor> processor = std::make_unique<KlavexAudioProcessor> (data.Path());
 };
 } // namespace

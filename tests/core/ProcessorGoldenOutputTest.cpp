@@ -67,6 +67,9 @@ struct Rendered
 Rendered RenderPerformance (double rate, int blockSize)
 {
     TempDataFolder data;
+    // One table at both rates, as when these hashes were recorded: they guard the block loop, and
+    // each rate's own table is tested elsewhere.
+    TempDataFolder::SharedTuningFile (44100.0f).copyFileTo (data.File ("VoruvIdorav48000.bin"));
     KlavexAudioProcessor processor (data.Path());
     processor.prepareToPlay (rate, blockSize);
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "engine/TuningFile.h"
 
 // A private data folder per test. Every folder starts with the same tuning table, calibrated once
-// per test run, so that building a processor does not recalibrate sixty strings each time.
+// per test run, so that building a processor does not recalibrate sixty strings each time. Tests
+// that prepare at 48000 Hz (or a multiple) ask for that rate's table too: without it the
+// processor measures it on its "Retuner" thread and swaps engines while the test runs.
 class TempDataFolder
 {
 public:
@@ -15,23 +18,35 @@ public:
     {
         folder.createDirectory();
         if (withTuningFile)
-            SharedTuningFile().copyFileTo (folder.getChildFile ("VoruvIdorav.bin"));
+            SharedTuningFile (44100.0f).copyFileTo (File (TuningFile::FileNameForRate (44100.0f)));
+    }
+    struct BothRates {};
+    explicit TempDataFolder (BothRates) : TempDataFolder (true)
+    {
+        SharedTuningFile (48000.0f).copyFileTo (File (TuningFile::FileNameForRate (48000.0f)));
     }
     ~TempDataFolder() { folder.deleteRecursively(); }
 
     juce::String Path() const { return folder.getFullPathName() + "/"; }
     juce::File File (const juce::String& name) const { return folder.getChildFile (name); }
 
-    static juce::File SharedTuningFile()
+    // The table measured at `rate` (44100 or 48000) for A4 = 440.
+    static juce::File SharedTuningFile (float rate = 44100.0f)
     {
-        static const juce::File file = []
+        const auto calibrated = [] (float r)
         {
             auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
                          .getNonexistentChildFile ("klavex-tuning", ".bin", false);
-            CQelVrk calibrate (44100.0f, 440.0f, f.getFullPathName().toRawUTF8());
+            CQelVrk calibrate (r, 440.0f, f.getFullPathName().toRawUTF8());
             return f;
-        }();
-        return file;
+        };
+        if (rate == 44100.0f)
+        {
+            static const juce::File at44100 = calibrated (44100.0f);
+            return at44100;
+        }
+        static const juce::File at48000 = calibrated (48000.0f);
+        return at48000;
     }
 
 private:

@@ -54,7 +54,21 @@ void ExpectCalibrated (const TuningData& data, float a4)
 }
 
 bool SameTable (const TuningData& a, const TuningData& b) { return std::memcmp (&a, &b, sizeof (TuningData)) == 0; }
+
+std::uint64_t Fnv1a (const std::vector<unsigned char>& bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes)
+        hash = (hash ^ b) * 0x100000001b3ull;
+    return hash;
+}
 } // namespace
+
+TEST (EngineTuningFile, EachInternalRateHasAFileOfItsOwn)
+{
+    EXPECT_EQ (TuningFile::FileNameForRate (44100.0f), "VoruvIdorav.bin");
+    EXPECT_EQ (TuningFile::FileNameForRate (48000.0f), "VoruvIdorav48000.bin");
+}
 
 TEST (EngineTuningFile, FileIsLittleEndianAndRoundTrips)
 {
@@ -144,6 +158,8 @@ TEST (EngineTuningFile, DamagedOrForeignFilesAreRecalibratedAndRewritten)
         CQelVrk engine (44100.0f, 440.0f, path.c_str());
         const auto rewritten = ReadBytes (path);
         ASSERT_EQ (rewritten.size(), 724u) << c.name;
+        // The 44100 Hz table at A4 = 440, byte for byte the file every earlier version wrote.
+        EXPECT_EQ (Fnv1a (rewritten), 0x8065608a5e225dd4ull) << c.name;
         EXPECT_EQ (FloatAt (rewritten, 0), 440.0f) << c.name;
         ExpectCalibrated (engine.Impl().tuningData, 440.0f);
         TuningData stored;

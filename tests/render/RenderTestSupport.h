@@ -141,9 +141,9 @@ public:
     {
         folder.createDirectory();
         DataFolder().createDirectory();
-        const auto tuning = SharedTuningFile();
-        if (tuning.existsAsFile())
-            tuning.copyFileTo (DataFolder().getChildFile ("VoruvIdorav.bin"));
+        for (const auto& tuning : SharedTuningFiles())
+            if (tuning.existsAsFile())
+                tuning.copyFileTo (DataFolder().getChildFile (tuning.getFileName()));
     }
     ~RenderFolder() { folder.deleteRecursively(); }
 
@@ -172,15 +172,21 @@ public:
 private:
     juce::File folder;
 
-    static juce::File SharedTuningFile()
+    // The tables of both internal rates, measured once for the build.
+    static juce::Array<juce::File> SharedTuningFiles()
     {
-        static const juce::File file = []
+        static const juce::Array<juce::File> files = []
         {
-            const juce::File shared (KLAVEX_RENDER_TEST_CACHE "/VoruvIdorav.bin");
-            if (! shared.existsAsFile())
-                RunTool ({ "--data-dir", shared.getParentDirectory().getFullPathName(), "--list-programs" });
-            return shared;
+            const juce::File folder (KLAVEX_RENDER_TEST_CACHE);
+            const auto at44100 = folder.getChildFile ("VoruvIdorav.bin");
+            if (! at44100.existsAsFile())
+                RunTool ({ "--data-dir", folder.getFullPathName(), "--list-programs" });
+            const auto at48000 = folder.getChildFile ("VoruvIdorav48000.bin");
+            if (! at48000.existsAsFile())
+                RunTool ({ "--data-dir", folder.getFullPathName(), "--rate", "48000", "--tail", "0",
+                           DemoPhrase().getFullPathName(), folder.getChildFile ("tables.wav").getFullPathName() });
+            return juce::Array<juce::File> { at44100, at48000 };
         }();
-        return file;
+        return files;
     }
 };

@@ -6,6 +6,8 @@ OfflineRenderer::OfflineRenderer (KlavexAudioProcessor& p, double sampleRate, in
     : processor (p), blockSize (maxBlockSize), buffer (2, maxBlockSize)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    // Offline there is time to measure a rate's tuning table before the first block.
+    processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::MidiBuffer none;

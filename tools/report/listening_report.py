@@ -185,11 +185,11 @@ def program_table(renderer):
     return demo_length, rows
 
 
-def pitch_check(renderer, folder):
+def pitch_check(renderer, folder, rate):
     midi = os.path.join(folder, "a4.mid")
     # Key 69 sounds an octave lower, so A 440 Hz is played on note 81.
     write_midi(midi, [(0.0, [0x90, 81, 100]), (2.0, [0x80, 81, 0])])
-    rate, left, right = renderer.render(midi, "a4", "--init", "--tail", "0.1")
+    rate, left, right = renderer.render(midi, "a4-%d" % rate, "--init", "--tail", "0.1", "--rate", str(rate))
     mid = [0.5 * (l + r) for l, r in zip(left, right)]
     hz = pitch(mid, rate, int(0.5 * rate))
     return hz, 1200 * math.log2(hz / 440.0)
@@ -254,7 +254,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="klavex-report-") as folder:
         renderer = Renderer(tool, folder)
         demo_length, rows = program_table(renderer)
-        hz, cents = pitch_check(renderer, folder)
+        pitches = [(rate,) + pitch_check(renderer, folder, rate) for rate in (44100, 48000)]
         names = [name for _, name in renderer.programs()]
         switch_ratios = program_switch_check(renderer, folder)
         start_changes = program_change_at_start_check(renderer, folder)
@@ -267,7 +267,8 @@ def main():
     print()
     print("Demo riff: %.2f s of music, rendered at %d Hz with %.0f s of tail." % (demo_length, RATE, TAIL))
     print()
-    print("- Held A (note 81, initialised parameters): %.2f Hz, %+.1f cents from 440 Hz." % (hz, cents))
+    print("- Held A (note 81, initialised parameters): "
+          + "; ".join("at %d Hz %.2f Hz, %+.1f cents from 440 Hz" % p for p in pitches) + ".")
     print("- Program changes while a chord rings, largest step between two samples in the 200 ms "
           "after the switch against the 200 ms before it: "
           + ", ".join("%d-%d %.2f" % (i, i + 1, r) for i, r in enumerate(switch_ratios)) + ".")
