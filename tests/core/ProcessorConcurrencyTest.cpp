@@ -55,8 +55,10 @@ TEST (ProcessorConcurrency, MessageThreadChangesWhileTheAudioThreadRenders)
 
     SetParameter (p, Klavex::Damper, 0.75f);
     SetParameter (p, Klavex::HammerTipsHardness, 1.0f);
+    // While sound rings, the retuned engine takes over at the bottom of a muting fade: 100 ms of
+    // audio (18 blocks) at most after the "Retuner" is done.
     const int seen = blocks.load();
-    for (int waited = 0; blocks.load() < seen + 3 && ! nonFinite.load() && waited < 10000; ++waited)
+    for (int waited = 0; blocks.load() < seen + 30 && ! nonFinite.load() && waited < 10000; ++waited)
         juce::Thread::sleep (1);
     stop = true;
     audio.join();
