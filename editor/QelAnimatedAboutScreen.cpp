@@ -1,6 +1,8 @@
 #include "editor/QelAnimatedAboutScreen.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -40,7 +42,69 @@ inline void EscapeCounts (const double* startX, double startY, double cx, double
             }
     }
 }
+// Linear mix of two premultiplied pixels, two channels per multiply; `w` (0..256) is the share
+// of `b`.
+inline juce::uint32 Mix (juce::uint32 a, juce::uint32 b, juce::uint32 w) noexcept
+{
+    const juce::uint32 v = 256 - w;
+    const juce::uint32 redBlue = (((a & 0x00ff00ffu) * v + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const juce::uint32 alphaGreen = ((((a >> 8) & 0x00ff00ffu) * v + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
+    return redBlue | alphaGreen;
+}
+
+// Where destination pixel `i` of `targetSize` samples a line of `sourceSize` pixels, with
+// pixel centres matched as the renderer's resampling does: the first source pixel and the
+// share (0..256) of the one after it.
+struct Tap
+{
+    int first;
+    juce::uint32 share;
+};
+
+inline Tap TapFor (int i, int targetSize, int sourceSize) noexcept
+{
+    const double position = juce::jlimit (0.0, (double) (sourceSize - 1),
+                                          (i + 0.5) * sourceSize / targetSize - 0.5);
+    const int first = juce::jmin ((int) position, juce::jmax (sourceSize - 2, 0));
+    return { first, (juce::uint32) juce::roundToInt ((position - first) * 256.0) };
+}
 } // namespace
+
+void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::Image& target)
+{
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    const int sourceWidth = in.width, sourceHeight = in.height;
+    if (sourceWidth < 1 || sourceHeight < 1 || out.width < 1 || out.height < 1)
+        return;
+
+    std::vector<Tap> columns ((size_t) out.width);
+    for (int x = 0; x < out.width; ++x)
+        columns[(size_t) x] = TapFor (x, out.width, sourceWidth);
+    std::vector<juce::uint32> mixedRow ((size_t) sourceWidth + 1);
+
+    const auto sourceRow = [&in] (int y) { return reinterpret_cast<const juce::uint32*> (in.getLinePointer (y)); };
+    for (int y = 0; y < out.height; ++y)
+    {
+        const auto row = TapFor (y, out.height, sourceHeight);
+        const auto* upper = sourceRow (row.first);
+        const auto* lower = sourceRow (juce::jmin (row.first + 1, sourceHeight - 1));
+        for (int x = 0; x < sourceWidth; ++x)
+            mixedRow[(size_t) x] = Mix (upper[x], lower[x], row.share);
+        mixedRow[(size_t) sourceWidth] = mixedRow[(size_t) sourceWidth - 1];
+
+        auto* targetPixel = out.getLinePointer (y);
+        for (int x = 0; x < out.width; ++x, targetPixel += out.pixelStride)
+        {
+            const auto& column = columns[(size_t) x];
+            const auto mixed = Mix (mixedRow[(size_t) column.first], mixedRow[(size_t) column.first + 1], column.share);
+            // Premultiplied, so its colour is already the pixel over black.
+            juce::PixelARGB pixel;
+            std::memcpy (&pixel, &mixed, sizeof (pixel));
+            reinterpret_cast<juce::PixelRGB*> (targetPixel)->set (pixel);
+        }
+    }
+}
 
 QelAnimatedAboutScreen::QelAnimatedAboutScreen()
 {
@@ -119,9 +183,13 @@ void QelAnimatedAboutScreen::AdvancePhases (double& angle, float& hueOffset)
 void QelAnimatedAboutScreen::paint (juce::Graphics& g)
 {
     RenderFractal();
-    g.fillAll (juce::Colours::black); // the screen is opaque; the fractal's interior is transparent
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (fractal, 0, 0, getWidth(), getHeight(), 0, 0, fractalWidth, fractalHeight);
+    // The renderer's general transformed drawing costs several times the fractal itself; the
+    // same bilinear stretch done here, over black (the screen is opaque, the fractal's interior
+    // transparent), leaves a plain copy.
+    if (stretched.getWidth() != getWidth() || stretched.getHeight() != getHeight())
+        stretched = juce::Image (juce::Image::RGB, juce::jmax (getWidth(), 1), juce::jmax (getHeight(), 1), false);
+    StretchBilinear (fractal, stretched);
+    g.drawImageAt (stretched, 0, 0);
 
     if (isTextBoxShown())
     {

@@ -22,6 +22,10 @@ public:
     // Computes the next frame into `fractal` and advances the animation (the first half of paint).
     void RenderFractal();
 
+    // Stretches `source` (ARGB) over the whole of `target` (RGB) by bilinear interpolation of
+    // premultiplied pixels, pixel centres matched, composed over black.
+    static void StretchBilinear (const juce::Image& source, juce::Image& target);
+
     // One frame's step of the fractal's parameter phase and colour rotation.
     static void AdvancePhases (double& angle, float& hueOffset);
 
@@ -45,6 +49,7 @@ public:
 
 private:
     juce::Image fractal { juce::Image::ARGB, fractalWidth, fractalHeight, true };
+    juce::Image stretched; // the fractal at the screen's size, remade when the size changes
     double angle = 0.0;
     float hueOffset = 0.1f;
     int textTicks = 0;

@@ -211,3 +211,23 @@ TEST (AboutScreen, TextBoxShowsFor749TicksAndAPressFadesTheScreenOut)
     screen.mouseDown (EditorTest::MouseAt (screen));
     EXPECT_FALSE (screen.isVisible());
 }
+
+TEST (AboutScreen, StretchInterpolatesBetweenPixelCentresOverBlack)
+{
+    // Two source pixels, opaque white and fully transparent, stretched to four: the outer
+    // pixels keep their source (the transparent one shows black), the inner ones mix 3:1.
+    juce::Image source (juce::Image::ARGB, 2, 1, true);
+    source.setPixelAt (0, 0, juce::Colours::white);
+    juce::Image target (juce::Image::RGB, 4, 2, false);
+    QelAnimatedAboutScreen::StretchBilinear (source, target);
+
+    const int expectedGrey[] = { 255, 191, 64, 0 };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const auto pixel = target.getPixelAt (x, y);
+            EXPECT_NEAR (pixel.getRed(), expectedGrey[x], 1) << x << "," << y;
+            EXPECT_EQ (pixel.getRed(), pixel.getGreen());
+            EXPECT_EQ (pixel.getRed(), pixel.getBlue());
+        }
+}
