@@ -19,7 +19,8 @@
 // hammer-tip/reverb-size rebuild ("max_rebuild"), the blocks played while the "Retuner" thread
 // measures and the block in which the retuned engine takes over and the one after ("max_retune";
 // "engine_swaps" counts the take-overs), a chord strike or release ("max_chord") and all others
-// ("max_other") tell which operation makes the largest blocks.
+// ("max_other") tell which operation makes the largest blocks; "faulting_blocks" counts the
+// blocks that took a page fault and "max_block_faults" the faults of the largest block.
 //
 //   klavex_bench --benchmark_filter=ProcessorWorstBlock --benchmark_repetitions=3
 #include "bench/processor_bench_support.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,14 @@ double ThreadCpuSeconds()
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
+
+// Page faults of the calling thread so far (a fault inside a block is kernel work it pays for).
+long ThreadPageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The run's key at a given step: up and down over the keyboard, one key per step.
@@ -123,6 +133,8 @@ void ProcessorWorstBlock (benchmark::State& state)
     double wallMax = 0.0;
     double kindMax[numKinds] {};
     int engineSwaps = 0;
+    int faultingBlocks = 0;
+    long maxBlockFaults = 0;
     for (auto _ : state)
     {
         KlavexAudioProcessor processor (folder.Path());
@@ -137,6 +149,9 @@ void ProcessorWorstBlock (benchmark::State& state)
         fractions.reserve (static_cast<std::size_t> (kSessionBlocks));
         wallMax = 0.0;
         engineSwaps = 0;
+        faultingBlocks = 0;
+        maxBlockFaults = 0;
+        double runningMax = -1.0;
         std::fill (std::begin (kindMax), std::end (kindMax), 0.0);
         std::thread retune;
         bool rebuildSwapNext = false;
@@ -160,11 +175,13 @@ void ProcessorWorstBlock (benchmark::State& state)
                 kind = Retune;
             buffer.clear();
 
+            const long faultsBefore = ThreadPageFaults();
             const auto wallStart = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuSeconds();
             processor.processBlock (buffer, midi);
             const double cpu = ThreadCpuSeconds() - cpuStart;
             const auto wallEnd = std::chrono::steady_clock::now();
+            const long faults = ThreadPageFaults() - faultsBefore;
 
             if (processor.getEngine() != engineBefore)
             {
@@ -173,6 +190,13 @@ void ProcessorWorstBlock (benchmark::State& state)
                 ++engineSwaps;
             }
             const double fraction = cpu / kPeriodSeconds;
+            if (faults > 0)
+                ++faultingBlocks;
+            if (fraction > runningMax)
+            {
+                runningMax = fraction;
+                maxBlockFaults = faults;
+            }
             fractions.push_back (fraction);
             kindMax[kind] = std::max (kindMax[kind], fraction);
             wallMax = std::max (wallMax, std::chrono::duration<double> (wallEnd - wallStart).count() / kPeriodSeconds);
@@ -211,6 +235,8 @@ void ProcessorWorstBlock (benchmark::State& state)
     for (int k = 0; k < numKinds; ++k)
         state.counters[kKindCounters[k]] = kindMax[k];
     state.counters["engine_swaps"] = engineSwaps;
+    state.counters["faulting_blocks"] = faultingBlocks;
+    state.counters["max_block_faults"] = static_cast<double> (maxBlockFaults);
 }
 } // namespace
 
