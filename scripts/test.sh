@@ -24,15 +24,13 @@ fi
 
 echo "=== release build and tests"
 "$ROOT/scripts/build.sh" "$ROOT/build"
-# Two tests at a time; interface tests hold the display one at a time (they take keyboard focus)
-# and the JACK checks run alone.
-(cd "$ROOT/build" && ctest --output-on-failure --timeout 900 -j2)
+(cd "$ROOT/build" && ctest --output-on-failure --timeout 900)
 
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer"
 "$ROOT/scripts/build.sh" "$ROOT/build-asan" -DKLAVEX_SANITIZE=address \
     -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests klavex_ui_tests
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -j2 -LE slow -E '^(plugin|standalone|renderer|artwork)_|NOT_BUILT')
+(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer|artwork)_|NOT_BUILT')
 
 echo "=== ThreadSanitizer (concurrency tests)"
 "$ROOT/scripts/build.sh" "$ROOT/build-tsan" -DKLAVEX_SANITIZE=thread \
