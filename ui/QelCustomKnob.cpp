@@ -1,5 +1,7 @@
 #include "ui/QelCustomKnob.h"
 
+#include <cmath>
+
 QelCustomKnob::MyKnobLF::MyKnobLF()
 {
     setColour (juce::Slider::backgroundColourId, juce::Colour (0xff404040));
@@ -32,7 +34,10 @@ void QelCustomKnob::MyKnobLF::drawRotarySlider (juce::Graphics& g, int x, int y,
     g.setColour (slider.findColour (juce::Slider::textBoxOutlineColourId));
     g.drawEllipse (face, 1.0f);
 
-    const auto angle = startAngle + position * (endAngle - startAngle);
+    // A damaged range or rotary setting can make the angle meaningless: then no notch is drawn.
+    const auto angle = startAngle + juce::jlimit (0.0f, 1.0f, position) * (endAngle - startAngle);
+    if (! std::isfinite (angle))
+        return;
     juce::Path notch;
     notch.addRectangle (-1.5f, -r, 3.0f, 0.3f * r);
     notch.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy));
