@@ -70,17 +70,23 @@ target_link_libraries(Klavex
         juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
+# A library of the program's own that uses JUCE: compiled with the plug-in's JUCE settings, its
+# JUCE code coming from the shared code it is linked with, so JUCE is compiled once.
+function(klavex_juce_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name}
+        PUBLIC ${CMAKE_SOURCE_DIR}
+        PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+endfunction()
+
 # The interface framework (ui/) is a library of its own: JUCE components, nothing of the
 # processor. It is compiled with the plug-in's JUCE settings and takes the JUCE code itself from
 # the shared code it is linked into, so JUCE is compiled once.
 file(GLOB KLAVEX_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 if(KLAVEX_UI_SOURCES)
-    add_library(klavex_ui STATIC ${KLAVEX_UI_SOURCES})
-    target_include_directories(klavex_ui
-        PUBLIC ${CMAKE_SOURCE_DIR}
-        PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
-    target_compile_options(klavex_ui PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    klavex_juce_library(klavex_ui ${KLAVEX_UI_SOURCES})
     # The program's pictures and fonts, served to the layout by name.
     target_link_libraries(klavex_ui PRIVATE ${KLAVEX_BINARY_DATA})
     # Its JUCE code is in the shared code: list that again after the library when linking.
@@ -92,12 +98,7 @@ endif()
 # Standalone target (and its tests), which then uses our application instead of the stock one.
 file(GLOB KLAVEX_STANDALONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
 if(KLAVEX_STANDALONE_SOURCES AND TARGET Klavex_Standalone)
-    add_library(klavex_standalone STATIC ${KLAVEX_STANDALONE_SOURCES})
-    target_include_directories(klavex_standalone
-        PUBLIC ${CMAKE_SOURCE_DIR}
-        PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(klavex_standalone PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
-    target_compile_options(klavex_standalone PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    klavex_juce_library(klavex_standalone ${KLAVEX_STANDALONE_SOURCES})
     target_link_libraries(klavex_standalone PUBLIC Klavex ${KLAVEX_BINARY_DATA})
     target_link_libraries(Klavex_Standalone PRIVATE klavex_standalone)
     target_compile_definitions(Klavex_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)

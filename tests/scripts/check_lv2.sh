@@ -8,7 +8,7 @@ test -f "$BUNDLE/libKlavex.so"
 URI=$(grep -o '<https://[^>]*klavex>' "$BUNDLE/manifest.ttl" | head -n 1 | tr -d '<>')
 test -n "$URI"
 
-# Validate against the LV2 specification's own schemas (those of the lv2-dev package), not every
+# Validate against the LV2 standard's own schemas (those of the lv2-dev package), not every
 # bundle installed on the machine: other plug-ins' data has complaints of its own. Only complaints
 # about Klavex's resources count. The framework's TTL generator is known to produce four kinds of
 # complaints that hosts accept (enumeration hints on patch parameters, doap fields on the plugin
