@@ -73,6 +73,9 @@ void KlavexAudioProcessorEditor::MakeUI()
     pluginUI = std::make_unique<PluginUI>();
     addAndMakeVisible (*pluginUI);
     pluginUI->tabs->setTabBarDepth (0);
+    // Without a tab bar the pages' outline would still take a pixel on the left, right and
+    // bottom: the page would sit one pixel right, its last column and row cut off.
+    pluginUI->tabs->setOutline (0);
     pluginUI->createHtmlView = [] (const juce::XmlElement& typeElement) -> std::unique_ptr<juce::Component>
     {
         return createHtmlViewFromLayout (typeElement);

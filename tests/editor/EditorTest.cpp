@@ -27,6 +27,23 @@ TEST_F (EditorFixture, OpensAt1024x512OnTheMainPageWithTheVersionAndTheLogo)
     EXPECT_EQ (editor->getBubble().getParentComponent(), &UI());
 }
 
+// The main page covers the editor edge to edge: its background picture is drawn unshifted, up to
+// the last column and row (a host window shows the editor at exactly its size).
+TEST_F (EditorFixture, TheMainPageFillsTheEditorToItsLastPixel)
+{
+    Start();
+    auto* page = UI().tabs->getTabContentComponent (0);
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (editor->getLocalArea (page, page->getLocalBounds()), editor->getLocalBounds());
+
+    const auto background = QelResources::loadImage (UI().resources, "background.png");
+    ASSERT_EQ (background.getBounds(), editor->getLocalBounds());
+    const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), false, 1.0f);
+    // Widget-free places: the left edge, the bottom edge and the bottom-right corner.
+    for (const auto& [x, y] : { std::pair { 0, 200 }, { 1, 200 }, { 300, 511 }, { 1023, 511 }, { 1023, 150 } })
+        EXPECT_EQ (drawn.getPixelAt (x, y).getARGB(), background.getPixelAt (x, y).getARGB()) << "at " << x << ", " << y;
+}
+
 TEST_F (EditorFixture, CommandsActOnTheProcessorTheOptionsAndThePages)
 {
     struct Case

@@ -3,6 +3,7 @@
 # the jalv host, a looping MIDI sequence into the plug-in and a recorder on its outputs. Passes
 # when the recording holds a clearly audible, finite signal on both channels.
 set -euo pipefail
+source "$(dirname "$0")/private_shm.sh"
 BUNDLE="$1"
 WORK=$(mktemp -d)
 SERVER="klavex-test-$$"

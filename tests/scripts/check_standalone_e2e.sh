@@ -12,6 +12,7 @@
 set -Eeuo pipefail
 APP="$(readlink -f "$1")"
 HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/private_shm.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
@@ -27,20 +28,7 @@ CRASHLOG="$HOME/.config/Orvanta/Klavex/CrashLog.txt"
 EDITOR_W=1024
 EDITOR_H=512
 
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    [ -n "${KEEP_E2E:-}" ] || rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }; done
-    exit 1
-}
+source "$HERE/e2e_support.sh"
 
 # ------------------------------------------------------------------ helpers
 start_jack() {

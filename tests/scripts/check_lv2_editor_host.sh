@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The LV2 plug-in's own editor in a real host: jalv.gtk3 on a virtual display, with a private JACK
+# server on the dummy driver and an empty home folder.
+#  1. the host window holds the plug-in's editor at the layout's size, not the host's generic
+#     controls: the main page's background and the Brilliant tone switch match the artwork;
+#  2. a click on the Brilliant switch (its place read from the layout) reaches the host: the
+#     plug-in reports the other value of "btn_Brilliant" on its output and no other parameter
+#     changes, and the switch shows its other picture; a second click brings the first value back.
+# Usage: check_lv2_editor_host.sh PATH/Klavex.lv2 LAYOUT.xml IMAGES_FOLDER [SCREENSHOT.png]
+# The optional screenshot is of the whole host window at the end.
+set -Eeuo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/private_shm.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+BUNDLE="$(readlink -m "$1")"
+LAYOUT="$(readlink -m "$2")"
+IMAGES="$(readlink -m "$3")"
+SCREENSHOT="${4:+$(readlink -m "$4")}"
+URI="https://orvanta.com/plugins/klavex"
+SWITCH="btn_Brilliant"
+
+WORK="$(mktemp -d /tmp/klavex-lv2editor.XXXXXX)"
+export HOME="$WORK/home"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
+export JACK_DEFAULT_SERVER="klavex-lv2editor-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+
+source "$HERE/e2e_support.sh"
+
+[ -f "$BUNDLE/manifest.ttl" ] && [ -f "$BUNDLE/libKlavex.so" ] || fail "no LV2 bundle at $BUNDLE"
+[ -f "$LAYOUT" ] || fail "no layout at $LAYOUT"
+
+# ------------------------------------------------------------------ what the artwork says
+# The editor's size, the main page's background and the switch's rectangle, picture and frames.
+read -r EDITOR_W EDITOR_H BACKGROUND SX SY SW SH STRIP FRAMES < <(python3 - "$LAYOUT" "$SWITCH" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+main = root.find("MainWindow/Panel")
+switch = main.find(".//Parameter[@ID='%s']" % sys.argv[2]) if main is not None else None
+picture = switch.find("ImgButton") if switch is not None else None
+if picture is None:
+    sys.exit("no image switch %s on the first page of the layout" % sys.argv[2])
+print(root.get("Width"), root.get("Height"), main.get("Background"),
+      *(switch.get(k) for k in ("PosX", "PosY", "Width", "Height")),
+      picture.get("ButtonImage"), picture.get("Frames", "2"))
+PY
+) || fail "layout $LAYOUT unreadable"
+[ -n "$FRAMES" ] || fail "layout $LAYOUT names no $SWITCH on its main page"
+
+# The switch as it must look off (frame 0) and on (frame 1): its film-strip frame over the
+# background, frames stacked from the top.
+read -r STRIP_W STRIP_H < <(identify -format '%w %h\n' "$IMAGES/$STRIP")
+[ "$STRIP_W" = "$SW" ] && [ "$STRIP_H" = $(( SH * FRAMES )) ] \
+    || fail "$STRIP is ${STRIP_W}x$STRIP_H, not $FRAMES frames of ${SW}x$SH"
+for frame in 0 1; do
+    convert "$IMAGES/$BACKGROUND" -crop "${SW}x$SH+$SX+$SY" +repage \
+        \( "$IMAGES/$STRIP" -crop "${SW}x$SH+0+$(( frame * SH ))" +repage \) -composite \
+        "$WORK/switch-$frame.png"
+done
+
+# ------------------------------------------------------------------ helpers
+# Pixels of two pictures of one size that differ by more than 2 % of the colour range.
+differing() {
+    local out
+    out="$(compare -fuzz 2% -metric AE "$1" "$2" null: 2>&1 || true)"
+    out="${out%% *}"
+    [[ "$out" =~ ^[0-9]+$ ]] || out=999999999 # pictures of different sizes
+    echo "$out"
+}
+
+# The editor's area of the screen, and the switch within it.
+shoot() {
+    import -window root -crop "${EDITOR_W}x$EDITOR_H+$EX+$EY" +repage "$WORK/editor.png"
+    convert "$WORK/editor.png" -crop "${SW}x$SH+$SX+$SY" +repage "$WORK/switch.png"
+}
+
+# Waits until the switch shows frame $1 (a value bubble may cover it for a moment).
+wait_for_switch_picture() {
+    for _ in $(seq 1 40); do
+        shoot
+        [ "$(differing "$WORK/switch.png" "$WORK/switch-$1.png")" -le $(( SW * SH / 100 )) ] && return 0
+        sleep 0.2
+    done
+    cp "$WORK/editor.png" "$WORK/editor-failed.png"
+    fail "the switch does not show its $([ "$1" = 1 ] && echo on || echo off) picture" \
+        "($(differing "$WORK/switch.png" "$WORK/switch-$1.png") of $(( SW * SH )) pixels differ)"
+}
+
+# Values of parameters that the host received from the plug-in's output after byte $1 of the
+# host's log, one "ID value" a line, in order.
+reported_values() {
+    python3 - "$WORK/jalv.log" "$1" "$URI" <<'PY'
+import re, sys
+with open(sys.argv[1], "rb") as log:
+    log.seek(int(sys.argv[2]))
+    text = log.read().decode("utf-8", "replace")
+for record in re.split(r"^## ", text, flags=re.M):
+    if not record.startswith("Plugin => UI"):
+        continue
+    for name, value in re.findall(r"patch:property <" + re.escape(sys.argv[3]) + r":(\w+)>\s*;\s*"
+                                  r"patch:value \"([^\"]+)\"", record):
+        print(name, float(value))
+PY
+}
+
+log_size() { stat -c %s "$WORK/jalv.log"; }
+
+# Clicks the switch's centre, then moves the mouse off the window; the host must report the
+# switch's new value $1 and nothing else.
+click_switch() {
+    local expected="$1" from values
+    from="$(log_size)"
+    xdotool mousemove "$(( EX + SX + SW / 2 ))" "$(( EY + SY + SH / 2 ))" click 1
+    xdotool mousemove 1279 1023
+    for _ in $(seq 1 50); do
+        values="$(reported_values "$from")"
+        grep -q "^$SWITCH " <<<"$values" && break
+        sleep 0.1
+    done
+    sleep 0.3 # anything else the click set would arrive with it
+    values="$(reported_values "$from")"
+    grep -q "^$SWITCH " <<<"$values" \
+        || fail "no new value of $SWITCH reached the host after the click; it received: ${values:-nothing}"
+    [ "$(awk '{ print $1 }' <<<"$values" | sort -u)" = "$SWITCH" ] \
+        || fail "the click on $SWITCH changed other parameters too: $(tr '\n' ' ' <<<"$values")"
+    [ "$(tail -n 1 <<<"$values" | awk '{ print ($2 > 0) }')" = "$expected" ] \
+        || fail "the host received $(tail -n 1 <<<"$values") after the click, expected $SWITCH $expected"
+    echo "ok: the host received $(tail -n 1 <<<"$values") after the click"
+}
+
+# ------------------------------------------------------------------ 1. the host shows the editor
+jackd --no-realtime -d dummy -r 44100 -p 256 >"$WORK/jackd.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
+jack_lsp >/dev/null 2>&1 || fail "the private JACK server did not start"
+
+# -d: the host prints every message between plug-in and interface, the parameter values the
+# plug-in reports among them; stdbuf: line by line, as they come.
+LV2_PATH="$(dirname "$BUNDLE")" stdbuf -oL jalv.gtk3 -d "$URI" </dev/null >"$WORK/jalv.log" 2>&1 &
+JALV_PID=$!
+PIDS+=("$JALV_PID")
+
+# The host's window, then the window of exactly the editor's size inside it.
+TOP=""
+for _ in $(seq 1 150); do
+    kill -0 "$JALV_PID" 2>/dev/null || fail "the host ended before showing a window"
+    TOP="$(xdotool search --onlyvisible --pid "$JALV_PID" --name '^Klavex$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$TOP" ] && break
+    sleep 0.2
+done
+[ -n "$TOP" ] || fail "the host shows no window \"Klavex\""
+PLACE=""
+for _ in $(seq 1 50); do
+    PLACE="$(xwininfo -tree -id "$TOP" 2>/dev/null \
+        | awk -v size="${EDITOR_W}x$EDITOR_H" '!found && NF > 1 && $(NF - 1) ~ "^" size "[+-]" { print $NF; found = 1 }')"
+    [ -n "$PLACE" ] && break
+    sleep 0.2
+done
+if [ -z "$PLACE" ]; then
+    xwininfo -tree -id "$TOP" || true
+    fail "the host window holds no ${EDITOR_W}x$EDITOR_H editor"
+fi
+EX="$(cut -d+ -f2 <<<"$PLACE")"
+EY="$(cut -d+ -f3 <<<"$PLACE")"
+echo "ok: the host window holds a ${EDITOR_W}x$EDITOR_H editor at $EX,$EY"
+
+# The reported start value of the switch sets the picture it must show.
+for _ in $(seq 1 50); do
+    grep -q "^$SWITCH " <<<"$(reported_values 0)" && break
+    sleep 0.2
+done
+START="$(reported_values 0 | awk -v id="$SWITCH" '$1 == id { on = ($2 > 0) } END { print on }')"
+[ -n "$START" ] || fail "the plug-in reported no value of $SWITCH to the host"
+wait_for_switch_picture "$START"
+
+# Most of the editor shows the main page's background; the widgets cover the rest.
+SAME=$(( EDITOR_W * EDITOR_H - $(differing "$WORK/editor.png" "$IMAGES/$BACKGROUND") ))
+[ $(( SAME * 100 )) -ge $(( EDITOR_W * EDITOR_H * 40 )) ] \
+    || fail "only $SAME of $(( EDITOR_W * EDITOR_H )) pixels show the page background"
+echo "ok: the editor shows its artwork: $SAME of $(( EDITOR_W * EDITOR_H )) pixels are the page" \
+    "background, the switch is drawn $([ "$START" = 1 ] && echo on || echo off)"
+
+# ------------------------------------------------------------------ 2. a click reaches the host
+click_switch $(( 1 - START ))
+wait_for_switch_picture $(( 1 - START ))
+click_switch "$START"
+wait_for_switch_picture "$START"
+
+if [ -n "$SCREENSHOT" ]; then
+    import -window "$TOP" "$SCREENSHOT"
+fi
+echo "LV2 editor shown and played in jalv"
