@@ -5,6 +5,6 @@
 # with the shared /dev/shm.
 if [ -z "${KLAVEX_PRIVATE_SHM:-}" ] && [ "$(id -u)" = 0 ] && unshare --mount true 2>/dev/null; then
     export KLAVEX_PRIVATE_SHM=1
-    exec unshare --mount bash -c 'mount -t tmpfs -o mode=1777 klavex-shm /dev/shm && exec bash "$@"' \
+    exec unshare --mount bash -c 'mount -t tmpfs -o mode=1777 klavex-shm /dev/shm || true; exec bash "$@"' \
         bash "$0" "$@"
 fi
