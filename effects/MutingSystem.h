@@ -3,6 +3,7 @@
 #include "effects/AlwaysInline.h"
 #include "effects/StereoSample.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -12,7 +13,9 @@
 // Applies changes that would click (an effect switched in or out, the amplifier retyped) while the
 // output is silent: each request restarts a 50 ms countdown; when it runs out the output fades out
 // over 50 ms, every waiting change is applied at gain 0, and the output fades back in. Requests
-// close together share one fade.
+// close together share one fade. The restarts end once the first waiting request has waited
+// 150 ms (three countdowns): requests that never pause for 50 ms (a pedal sweeping a switch's
+// controller) would otherwise hold every waiting change back for as long as they go on.
 //
 // Each kind of change is a row (the wah switch, the amplifier type...) with one action that takes
 // the requested value. Only a row's latest value matters, so a row's later request replaces its
@@ -41,6 +44,9 @@ public:
     int state = kRestOrFadingIn;
     int countdown = 0; // samples left before a fade-out starts
     int countdownReload;
+    // The longest a request waits for its fade-out to start, however often later requests restart
+    // the countdown.
+    static constexpr int kLongestWaitInCountdowns = 3;
 
     explicit CMutingSystem (float rate) : step (StepFor (rate)), countdownReload (CountdownFor (rate)) {}
 
@@ -92,6 +98,8 @@ public:
         gain = 1.0f;
         state = kRestOrFadingIn;
         countdown = 0;
+        countdownGiven = 0;
+        waitLeft = 0;
         lastPublished = published.load (std::memory_order_acquire);
         for (std::size_t r = 0; r < kMaxRows; ++r)
         {
@@ -171,6 +179,8 @@ private:
     std::array<std::uint64_t, kMaxRows> seen {};
     std::array<bool, kMaxRows> waiting {};
     std::size_t waitingCount = 0;
+    int countdownGiven = 0; // the countdown as the last request set it
+    int waitLeft = 0;       // samples the first waiting request may still wait, as of that moment
 
     static float StepFor (float rate) { return 1.0f / (0.05f * rate); }
     static int CountdownFor (float rate) { return static_cast<int> (0.05f * rate); }
@@ -205,6 +215,8 @@ private:
     [[gnu::noinline]] void MoveRequestsToWaiting() noexcept
     {
         lastPublished = published.load (std::memory_order_acquire);
+        const bool alreadyWaiting = waitingCount > 0;
+        bool collected = false;
         for (std::size_t r = 0; r < kMaxRows; ++r)
         {
             const std::uint64_t request = latest[r].load (std::memory_order_acquire);
@@ -216,8 +228,22 @@ private:
                 waiting[r] = true;
                 ++waitingCount;
             }
-            countdown = countdownReload;
+            collected = true;
         }
+        if (collected)
+            RestartCountdown (alreadyWaiting);
+    }
+
+    // A full countdown, cut short where the first waiting request would otherwise wait longer
+    // than kLongestWaitInCountdowns countdowns. The countdown falls by one each sample, so the
+    // time since the last restart is what it gave minus what is left: no per-sample bookkeeping.
+    void RestartCountdown (bool alreadyWaiting) noexcept
+    {
+        waitLeft = alreadyWaiting ? waitLeft - (countdownGiven - countdown)
+                                  : kLongestWaitInCountdowns * countdownReload;
+        // 2 is the shortest countdown that still starts a fade (at its step down to 1).
+        countdown = std::min (countdownReload, std::max (waitLeft, 2));
+        countdownGiven = countdown;
     }
 
     // The waiting row whose latest request is the oldest, or -1.

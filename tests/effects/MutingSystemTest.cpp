@@ -195,6 +195,31 @@ TEST_F (MutingAt44100, RequestDuringFadeInStartsANewFadeAfterItsCountdown)
     EXPECT_EQ (SilentStretches(), 2);
 }
 
+// A switch's controller swept by a pedal: a request every 64 samples, never a 50 ms pause. The
+// restarts stop 150 ms after the first waiting request, so a fade still comes, and each bottom
+// runs the latest request made before it; then the next request waits at most as long again.
+TEST_F (MutingAt44100, RequestsThatNeverPauseStillReachABottomWithinABoundedTime)
+{
+    constexpr int every = 64;
+    constexpr int longestWait = CMutingSystem::kLongestWaitInCountdowns * 2205;
+    for (int id = 0; id * every < 2 * 44100; ++id)
+    {
+        Request (0, id);
+        Advance (every);
+    }
+
+    EXPECT_EQ (FirstFadedSample(), longestWait - 1);
+    ASSERT_GE (runs.size(), 8u);
+    int madeAt = 0; // the first request still waiting
+    for (const auto& run : runs)
+    {
+        EXPECT_EQ (run.gain, 0.0f);
+        EXPECT_EQ (run.request, run.sample / every) << "the latest request, collected at this sample";
+        EXPECT_LE (run.sample - madeAt, longestWait + 2206) << "restarted past the longest wait";
+        madeAt = (run.sample / every + 1) * every;
+    }
+}
+
 // An action that requests another change: the new one runs at the same bottom, after it.
 TEST_F (MutingAt44100, RequestMadeByAnActionRunsAtTheSameBottom)
 {
