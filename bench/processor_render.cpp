@@ -12,14 +12,15 @@ using namespace ProcessorBench;
 
 namespace
 {
-void RenderHeldBlocks (benchmark::State& state, KlavexAudioProcessor& processor, juce::MidiBuffer firstBlock)
+void RenderHeldBlocks (benchmark::State& state, KlavexAudioProcessor& processor, juce::MidiBuffer firstBlock,
+                       int samplesPerBlock = blockSize)
 {
-    OfflineRenderer renderer (processor, rate, blockSize);
-    renderer.RenderBlock (firstBlock, blockSize);
+    OfflineRenderer renderer (processor, rate, samplesPerBlock);
+    renderer.RenderBlock (firstBlock, samplesPerBlock);
     juce::MidiBuffer none;
     for (auto _ : state)
-        benchmark::DoNotOptimize (renderer.RenderBlock (none, blockSize).getReadPointer (0));
-    ReportRealTimeFactor (state, static_cast<double> (state.iterations()) * blockSize / rate);
+        benchmark::DoNotOptimize (renderer.RenderBlock (none, samplesPerBlock).getReadPointer (0));
+    ReportRealTimeFactor (state, static_cast<double> (state.iterations()) * samplesPerBlock / rate);
 }
 
 // The heaviest load the instrument knows: all 60 keys held down (a held key never falls
@@ -40,6 +41,14 @@ void ProcessorRenderSilenceEveryEffect (benchmark::State& state)
     KlavexAudioProcessor processor (PreparedFolder().Path());
     EveryEffectOn (processor);
     RenderHeldBlocks (state, processor, {});
+}
+
+// What an idle instrument costs a host: the default program (only the reverb on), nothing
+// played, in the 256-sample periods of the host measurement (tests/scripts/measure_lv2_host_cpu.sh).
+void ProcessorRenderSilenceDefaultProgram256 (benchmark::State& state)
+{
+    KlavexAudioProcessor processor (PreparedFolder().Path());
+    RenderHeldBlocks (state, processor, {}, 256);
 }
 
 // The demo phrase with its program (wah pedal, amplifier, delay), played over and over with two
@@ -78,3 +87,4 @@ void ProcessorRenderDemoPhrase (benchmark::State& state)
 BENCHMARK (ProcessorRenderAllKeysEveryEffect)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderDemoPhrase)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderSilenceEveryEffect)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderSilenceDefaultProgram256)->Unit (benchmark::kMicrosecond);

@@ -10,12 +10,35 @@
 #include <type_traits>
 
 // Picks up, on the message thread, work that the audio thread hands over (see ServicePendingWork).
+// The audio thread cannot start a timer, so this one keeps looking; but every tick wakes the
+// host's timer and message threads, so after a second without work it looks five times less
+// often, until work turns up again. Only the first change after a quiet spell waits the longer
+// interval.
 struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
 {
-    explicit ServiceTimer (KlavexAudioProcessor& p) : processor (p) { startTimer (20); }
+    static constexpr int busyMilliseconds = 20;
+    static constexpr int idleMilliseconds = 100;
+    static constexpr int quietTicksBeforeIdle = 1000 / busyMilliseconds;
+
+    explicit ServiceTimer (KlavexAudioProcessor& p) : processor (p) { startTimer (busyMilliseconds); }
     ~ServiceTimer() override { stopTimer(); }
-    void timerCallback() override { processor.ServicePendingWork(); }
+
+    void timerCallback() override
+    {
+        if (processor.ServicePendingWork())
+        {
+            quietTicks = 0;
+            if (getTimerInterval() != busyMilliseconds)
+                startTimer (busyMilliseconds);
+        }
+        else if (quietTicks < quietTicksBeforeIdle && ++quietTicks == quietTicksBeforeIdle)
+        {
+            startTimer (idleMilliseconds);
+        }
+    }
+
     KlavexAudioProcessor& processor;
+    int quietTicks = 0;
 };
 
 KlavexAudioProcessor::KlavexAudioProcessor() : KlavexAudioProcessor (DefaultSettingsFolder()) {}
@@ -359,19 +382,27 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
 }
 
 //==============================================================================
-void KlavexAudioProcessor::ServicePendingWork()
+bool KlavexAudioProcessor::ServicePendingWork()
 {
+    bool found = false;
     const uint32_t messages = pendingMessages.TakeMask();
     for (int i = 0; i < Klavex::numParameters; ++i)
         if (messages & (1u << i))
             sendActionMessage ("UpdateParameter=" + juce::String (i));
+    found |= messages != 0;
 
     {
         const juce::ScopedLock lock (controlLock);
         if (pendingHammerRebuild.exchange (false))
+        {
             RebuildHammerTips (getParameters().getUnchecked (Klavex::HammerTipsHardness)->getValue());
+            found = true;
+        }
         if (pendingReverbRebuild.exchange (false))
+        {
             RebuildReverb (getParameters().getUnchecked (Klavex::ReverbSize)->getValue());
+            found = true;
+        }
         engine.CollectRetired();
     }
     if (programManager != nullptr)
@@ -381,11 +412,16 @@ void KlavexAudioProcessor::ServicePendingWork()
     {
         sendActionMessage ("ProgramChanged");
         updateHostDisplay();
+        found = true;
     }
 
     // A request made just as the "Retuner" finished its last pass found it still running.
     if (engineRebuildRequested.load() && retuner != nullptr && ! retuner->isThreadRunning())
+    {
         retuner->startThread();
+        found = true;
+    }
+    return found;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

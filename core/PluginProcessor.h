@@ -83,8 +83,9 @@ public:
     // Message thread (the processor's timer calls it; an offline host calls it between blocks):
     // sends the editor messages of changes made on the audio thread (a MIDI program change among
     // them), rebuilds buffers whose settings MIDI changed, frees a replaced engine and bank
-    // snapshot.
-    void ServicePendingWork();
+    // snapshot. Returns whether there was anything to send, rebuild or start (freeing alone does
+    // not count).
+    bool ServicePendingWork();
 
     // Appends editor keyboard notes for the next block (message thread).
     void QueueMidiFromEditor (const juce::MidiMessage& message);

@@ -5,32 +5,13 @@
 set -euo pipefail
 source "$(dirname "$0")/private_shm.sh"
 BUNDLE="$1"
-WORK=$(mktemp -d)
-SERVER="klavex-test-$$"
-PIDS=()
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-mkdir -p "$WORK/lv2" "$WORK/home"
+source "$(dirname "$0")/lv2_host_support.sh"
 cp -r "$BUNDLE" "$WORK/lv2/"
-export HOME="$WORK/home" JACK_DEFAULT_SERVER="$SERVER" JACK_NO_AUDIO_RESERVATION=1
 
-jackd --no-realtime -n "$SERVER" -d dummy -r 44100 -p 512 >"$WORK/jackd.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
-
-# jalv leaves when its console reaches end of input, so keep it open through a pipe we hold.
-mkfifo "$WORK/console"
-LV2_PATH="$WORK/lv2:/usr/lib/lv2" jalv https://orvanta.com/plugins/klavex <"$WORK/console" >"$WORK/jalv.log" 2>&1 &
-PIDS+=($!)
-exec 3>"$WORK/console"
-for _ in $(seq 1 150); do jack_lsp 2>/dev/null | grep -q "Klavex:audio_out_2" && break; sleep 0.2; done
-jack_lsp | grep -q "Klavex:audio_out_2" || { echo "plug-in did not start"; cat "$WORK/jalv.log"; exit 1; }
+start_private_jack "klavex-test-$$" 44100 512
+export LV2_PATH="$WORK/lv2:/usr/lib/lv2"
+start_host jalv https://orvanta.com/plugins/klavex
+wait_for_port "^Klavex:audio_out_2$"
 
 # A C minor arpeggio, one note every quarter second, looped.
 jack_midiseq seq 44100 0 60 9000 11025 63 9000 22050 67 9000 33075 72 9000 >/dev/null 2>&1 &

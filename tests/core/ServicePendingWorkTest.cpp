@@ -1,0 +1,61 @@
+// The message-thread service of work handed over by the audio thread: what it reports (its timer
+// slows down while it finds nothing) and that its timer still delivers after a quiet spell.
+#include "core/PluginProcessor.h"
+#include "tests/core/ProcessorTestSupport.h"
+
+namespace
+{
+struct ServiceCase
+{
+    const char* what;
+    juce::MidiMessage message; // played on the audio thread before the service runs
+    bool found;
+};
+
+juce::MidiMessage Silence() { return juce::MidiMessage::noteOff (1, 60); }
+} // namespace
+
+TEST (ServicePendingWork, ReportsWhetherTheAudioThreadHandedOverWork)
+{
+    const ServiceCase cases[] = {
+        { "a block with nothing to hand over", Silence(), false },
+        { "a controller moves a parameter: its editor message", juce::MidiMessage::controllerEvent (1, 7, 64), true },
+        { "a controller moves the reverb size: a buffer rebuild", juce::MidiMessage::controllerEvent (1, 25, 100), true },
+        { "a program change: the editor and the host are told", juce::MidiMessage::programChange (1, 2), true },
+    };
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    p.prepareToPlay (44100.0, 256);
+    RunBlock (p, 256);
+    while (p.ServicePendingWork()) {} // what preparing left
+
+    for (const auto& c : cases)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (c.message, 0);
+        RunBlock (p, 256, midi);
+        EXPECT_EQ (p.ServicePendingWork(), c.found) << c.what;
+        EXPECT_FALSE (p.ServicePendingWork()) << c.what << ": nothing is left for a second look";
+    }
+}
+
+TEST (ServicePendingWork, ItsTimerStillDeliversAfterAQuietSpell)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    p.prepareToPlay (44100.0, 256);
+    MessageCollector collector;
+    p.addActionListener (&collector);
+    RunBlock (p, 256);
+    // Longer than the second after which the timer looks less often.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1300);
+    collector.messages.clear();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 30), 0); // the volume
+    RunBlock (p, 256, midi);
+    for (int waited = 0; waited < 3000 && ! collector.messages.contains ("UpdateParameter=0"); waited += 20)
+        collector.Pump();
+    EXPECT_TRUE (collector.messages.contains ("UpdateParameter=0"));
+    p.removeActionListener (&collector);
+}
