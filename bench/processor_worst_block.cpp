@@ -18,9 +18,20 @@
 // The maxima of the blocks holding a program change ("max_program"), the first block after a
 // hammer-tip/reverb-size rebuild ("max_rebuild"), the blocks played while the "Retuner" thread
 // measures and the block in which the retuned engine takes over and the one after ("max_retune";
-// "engine_swaps" counts the take-overs), a chord strike or release ("max_chord") and all others
-// ("max_other") tell which operation makes the largest blocks; "faulting_blocks" counts the
-// blocks that took a page fault and "max_block_faults" the faults of the largest block.
+// "engine_swaps" counts the take-overs), a chord strike or release ("max_chord"), the bottom of a
+// muting fade where waiting switches and a recalled program's values and emptying run
+// ("max_fade_bottom") and all others ("max_other") tell which operation makes the largest blocks.
+//
+// What tells the machine's share from the code's:
+// - "max_best_of_runs": every repetition plays the same session, so each block does the same work
+//   each time; the largest of the blocks' best times over the repetitions so far (in the last
+//   repetition, over all of them) is the worst block with the machine's hiccups left out.
+// - "probe_median", "probe_p99_9", "probe_max": a fixed register-only piece of work of about the
+//   median block's cost, timed the same way half a period after each block. Its work never
+//   changes, so its tail is the machine's alone.
+// - "switched_blocks" counts the blocks in which the scheduler took the core away (involuntary
+//   context switches) and "max_block_switches" those of the largest block; "faulting_blocks" and
+//   "max_block_faults" the same for page faults.
 //
 //   klavex_bench --benchmark_filter=ProcessorWorstBlock --benchmark_repetitions=3
 #include "bench/processor_bench_support.h"
@@ -45,8 +56,8 @@ constexpr int kLowestKey = 41;
 constexpr int kHighestKey = 100;
 
 // What a block holds, to tell the causes of the largest blocks apart.
-enum BlockKind { ProgramChange, Rebuild, Retune, Chord, Other, numKinds };
-constexpr const char* kKindCounters[numKinds] = { "max_program", "max_rebuild", "max_retune", "max_chord", "max_other" };
+enum BlockKind { ProgramChange, Rebuild, Retune, Chord, FadeBottom, Other, numKinds };
+constexpr const char* kKindCounters[numKinds] = { "max_program", "max_rebuild", "max_retune", "max_chord", "max_fade_bottom", "max_other" };
 
 double ThreadCpuSeconds()
 {
@@ -55,12 +66,57 @@ double ThreadCpuSeconds()
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
 
-// Page faults of the calling thread so far (a fault inside a block is kernel work it pays for).
-long ThreadPageFaults()
+// Kernel events of the calling thread so far: page faults (kernel work the block pays for) and
+// involuntary context switches (the scheduler took the core away).
+struct ThreadEvents
 {
-    rusage usage {};
-    getrusage (RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
+    long faults = 0;
+    long switches = 0;
+
+    static ThreadEvents Now()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nivcsw };
+    }
+    ThreadEvents operator- (const ThreadEvents& earlier) const { return { faults - earlier.faults, switches - earlier.switches }; }
+};
+
+// A fixed piece of work of about the median block's cost that touches no memory: one chain of
+// dependent multiply-adds in registers. Its time can change only with the machine (the virtual
+// CPU stalled or slowed by its neighbours, interrupts charged to the thread), never with the
+// session, so its spread beside the blocks' shows how much of theirs is the machine's.
+[[gnu::noinline]] double FixedWorkProbe()
+{
+    const double cpuStart = ThreadCpuSeconds();
+    float x = 1.0f;
+    for (int i = 0; i < 24000; ++i)
+    {
+        x = x * 0.999f + 1.0e-4f;
+        // One dependent step at a time, kept in its register: not folded, not vectorised.
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile ("" : "+x"(x));
+#else
+        benchmark::DoNotOptimize (x);
+#endif
+    }
+    benchmark::DoNotOptimize (x);
+    return ThreadCpuSeconds() - cpuStart;
+}
+
+// The session is the same every repetition, and so is each block's work (only the retune's timing
+// moves): a block's smallest time over the repetitions so far is its cost with the machine's
+// stalls left out. Kept across the repetitions of one run of the program.
+std::vector<double>& BestBlockFractions()
+{
+    static std::vector<double> best (static_cast<std::size_t> (kSessionBlocks), 1.0e9);
+    return best;
+}
+
+double Percentile (std::vector<double> values, double q)
+{
+    std::sort (values.begin(), values.end());
+    return values[static_cast<std::size_t> (q * static_cast<double> (values.size() - 1))];
 }
 
 // The run's key at a given step: up and down over the keyboard, one key per step.
@@ -130,11 +186,14 @@ void ProcessorWorstBlock (benchmark::State& state)
 {
     const auto& folder = PreparedFolder();
     std::vector<double> fractions;
+    std::vector<double> probeFractions;
     double wallMax = 0.0;
     double kindMax[numKinds] {};
     int engineSwaps = 0;
     int faultingBlocks = 0;
-    long maxBlockFaults = 0;
+    int switchedBlocks = 0;
+    ThreadEvents largestBlockEvents;
+    auto& best = BestBlockFractions();
     for (auto _ : state)
     {
         KlavexAudioProcessor processor (folder.Path());
@@ -143,14 +202,17 @@ void ProcessorWorstBlock (benchmark::State& state)
         juce::AudioBuffer<float> buffer (2, kBlock);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
+        const auto& muting = *processor.getMutingSystem();
 
         constexpr int serviceEvery = kBlocksPerSecond / 50;
         fractions.clear();
         fractions.reserve (static_cast<std::size_t> (kSessionBlocks));
+        probeFractions.clear();
+        probeFractions.reserve (static_cast<std::size_t> (kSessionBlocks));
         wallMax = 0.0;
         engineSwaps = 0;
         faultingBlocks = 0;
-        maxBlockFaults = 0;
+        switchedBlocks = 0;
         double runningMax = -1.0;
         std::fill (std::begin (kindMax), std::end (kindMax), 0.0);
         std::thread retune;
@@ -173,15 +235,16 @@ void ProcessorWorstBlock (benchmark::State& state)
             const auto* engineBefore = processor.getEngine();
             if (processor.isRetuning())
                 kind = Retune;
+            const bool fadingOut = muting.state == CMutingSystem::kFadingOut;
             buffer.clear();
 
-            const long faultsBefore = ThreadPageFaults();
+            const auto eventsBefore = ThreadEvents::Now();
             const auto wallStart = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuSeconds();
             processor.processBlock (buffer, midi);
             const double cpu = ThreadCpuSeconds() - cpuStart;
             const auto wallEnd = std::chrono::steady_clock::now();
-            const long faults = ThreadPageFaults() - faultsBefore;
+            const auto events = ThreadEvents::Now() - eventsBefore;
 
             if (processor.getEngine() != engineBefore)
             {
@@ -189,15 +252,20 @@ void ProcessorWorstBlock (benchmark::State& state)
                 engineSwappedLastBlock = true;
                 ++engineSwaps;
             }
+            // The waiting switches, a recalled program's values and emptying ran at the bottom.
+            if (fadingOut && muting.state != CMutingSystem::kFadingOut && (kind == Other || kind == Rebuild))
+                kind = FadeBottom;
             const double fraction = cpu / kPeriodSeconds;
-            if (faults > 0)
-                ++faultingBlocks;
+            faultingBlocks += events.faults > 0 ? 1 : 0;
+            switchedBlocks += events.switches > 0 ? 1 : 0;
             if (fraction > runningMax)
             {
                 runningMax = fraction;
-                maxBlockFaults = faults;
+                largestBlockEvents = events;
             }
             fractions.push_back (fraction);
+            auto& bestOfBlock = best[static_cast<std::size_t> (b)];
+            bestOfBlock = std::min (bestOfBlock, fraction);
             kindMax[kind] = std::max (kindMax[kind], fraction);
             wallMax = std::max (wallMax, std::chrono::duration<double> (wallEnd - wallStart).count() / kPeriodSeconds);
 
@@ -217,6 +285,10 @@ void ProcessorWorstBlock (benchmark::State& state)
             }
             if (b == 5 * kBlocksPerSecond)
                 retune = std::thread ([&processor] { processor.SetGlobalOption ("GlobalTuning", "12"); });
+
+            // Half a period later, the machine's own share: the fixed probe.
+            std::this_thread::sleep_until (sessionStart + b * period + period / 2);
+            probeFractions.push_back (FixedWorkProbe() / kPeriodSeconds);
         }
         if (retune.joinable())
             retune.join();
@@ -225,18 +297,22 @@ void ProcessorWorstBlock (benchmark::State& state)
         WaitForRetune (processor);
     }
 
-    std::sort (fractions.begin(), fractions.end());
-    const auto at = [&] (double q) { return fractions[static_cast<std::size_t> (q * static_cast<double> (fractions.size() - 1))]; };
-    state.counters["median"] = at (0.5);
-    state.counters["p99"] = at (0.99);
-    state.counters["p99_9"] = at (0.999);
-    state.counters["max"] = fractions.back();
+    state.counters["median"] = Percentile (fractions, 0.5);
+    state.counters["p99"] = Percentile (fractions, 0.99);
+    state.counters["p99_9"] = Percentile (fractions, 0.999);
+    state.counters["max"] = *std::max_element (fractions.begin(), fractions.end());
     state.counters["wall_max"] = wallMax;
     for (int k = 0; k < numKinds; ++k)
         state.counters[kKindCounters[k]] = kindMax[k];
     state.counters["engine_swaps"] = engineSwaps;
     state.counters["faulting_blocks"] = faultingBlocks;
-    state.counters["max_block_faults"] = static_cast<double> (maxBlockFaults);
+    state.counters["max_block_faults"] = static_cast<double> (largestBlockEvents.faults);
+    state.counters["switched_blocks"] = switchedBlocks;
+    state.counters["max_block_switches"] = static_cast<double> (largestBlockEvents.switches);
+    state.counters["max_best_of_runs"] = *std::max_element (best.begin(), best.end());
+    state.counters["probe_median"] = Percentile (probeFractions, 0.5);
+    state.counters["probe_p99_9"] = Percentile (probeFractions, 0.999);
+    state.counters["probe_max"] = *std::max_element (probeFractions.begin(), probeFractions.end());
 }
 } // namespace
 
