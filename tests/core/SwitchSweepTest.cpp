@@ -59,7 +59,7 @@ TEST (SwitchSweep, RetunedEngineTakesOverWithinABoundedTimeAndWithoutAClick)
     // engine waits for the next block with the string still ringing.
     auto* before = s.p.getEngine();
     s.p.SetGlobalOption ("GlobalTuning", "12");
-    for (int i = 0; i < 2000 && s.p.isRetuning(); ++i)
+    for (int i = 0; i < 6000 && s.p.isRetuning(); ++i) // up to a minute, for sanitizer builds
         juce::Thread::sleep (10);
     ASSERT_FALSE (s.p.isRetuning());
 
