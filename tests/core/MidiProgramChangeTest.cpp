@@ -155,13 +155,20 @@ TEST (MidiProgramChange, TellsTheEditorFromTheMessageThread)
 // for the bottom of one shared fade, so nothing clicks; the keys are released at once.
 TEST (MidiProgramChange, WhileSoundRingsTheChangeWaitsForTheBottomOfTheFade)
 {
+    // Program 6 has another tone-switch set than program 0 (Brilliant and Treble off), which
+    // changes the engine's output gain.
+    Settled six;
+    six.p.setCurrentProgram (6);
+    Render (six.p, {}, 0.3);
+    const float programSixTone = six.p.getEngine()->Impl().outputGain;
+
     Settled s;
     Render (s.p, Events ({ Msg::noteOn (1, 60, (juce::uint8) 110), Msg::noteOn (1, 64, (juce::uint8) 110) }), 0.2);
     const float toneBefore = s.p.getEngine()->Impl().outputGain;
+    ASSERT_NE (toneBefore, programSixTone);
 
     juce::AudioBuffer<float> buffer (2, 64);
-    // Program 9 has another tone-switch set than program 0.
-    auto midi = Events ({ Msg::programChange (1, 9) });
+    auto midi = Events ({ Msg::programChange (1, 6) });
     s.p.processBlock (buffer, midi);
     EXPECT_EQ (s.p.getEngine()->Impl().outputGain, toneBefore) << "applied at the fade's bottom, not now";
     EXPECT_GT (s.p.getMutingSystem()->WaitingCount(), 0u);
@@ -171,9 +178,6 @@ TEST (MidiProgramChange, WhileSoundRingsTheChangeWaitsForTheBottomOfTheFade)
     for (size_t i = 1; i < after.size(); ++i)
         largestStep = std::max (largestStep, std::abs (after[i] - after[i - 1]));
     EXPECT_LT (largestStep, 0.05f) << "no click";
-    Settled nine;
-    nine.p.setCurrentProgram (9);
-    Render (nine.p, {}, 0.3);
-    EXPECT_EQ (s.p.getEngine()->Impl().outputGain, nine.p.getEngine()->Impl().outputGain);
-    EXPECT_EQ (Values (s.p), Values (nine.p));
+    EXPECT_EQ (s.p.getEngine()->Impl().outputGain, programSixTone);
+    EXPECT_EQ (Values (s.p), Values (six.p));
 }
