@@ -18,4 +18,12 @@ juce::Colour LogoColourForLevel (float level);
 
 // Radians the logo's cogwheel turns per timer tick at an output level.
 inline float LogoSpinForLevel (float level) { return level * 0.05f; }
+
+// Whether a tick must repaint the logo: its colour changes, or its cogwheel turns by a visible
+// amount. A resting instrument's output hums at about 1e-8, whose turn (under 7 degrees an hour
+// even if it added up) is not worth 30 repaints a second of an unchanged picture.
+inline bool LogoNeedsRepaint (juce::Colour shown, juce::Colour next, float spinStep)
+{
+    return next != shown || spinStep >= 1.0e-6f;
+}
 } // namespace Klavex

@@ -10,9 +10,12 @@ void KlavexAudioProcessorEditor::timerCallback()
 
     // The processor always has its signal chain; its level is published for other threads.
     const float level = processor.GetOutputLevel();
+    const auto colour = Klavex::LogoColourForLevel (level);
+    const bool changes = Klavex::LogoNeedsRepaint (logo->colour, colour, Klavex::LogoSpinForLevel (level));
     logo->spinStep = Klavex::LogoSpinForLevel (level);
-    logo->colour = Klavex::LogoColourForLevel (level);
-    logo->repaint();
+    logo->colour = colour;
+    if (changes)
+        logo->repaint();
 }
 
 void KlavexAudioProcessorEditor::ShowBubbleForParameter (const juce::String& parameterID, double plainValue)

@@ -42,3 +42,22 @@ TEST (EditorReadouts, LogoColourAndSpinFollowTheLevel)
         EXPECT_FLOAT_EQ (Klavex::LogoSpinForLevel (c.level), c.spin);
     }
 }
+
+// The idle editor leaves an unchanged logo alone; any visible change repaints it.
+TEST (EditorReadouts, LogoRepaintsOnlyWhenItsPictureChanges)
+{
+    struct Case { const char* what; float shownLevel, level; bool repaint; };
+    const Case cases[] = {
+        { "silence after silence", 0.0f, 0.0f, false },
+        { "a resting instrument's hum", 1.0e-8f, 1.0e-8f, false },
+        { "a quiet tail still turns the cogwheel", 0.01f, 0.01f, true },
+        { "the colour changes with the level", 0.2f, 0.5f, true },
+        { "back to silence: the colour goes grey", 0.5f, 0.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto shown = Klavex::LogoColourForLevel (c.shownLevel);
+        const auto next = Klavex::LogoColourForLevel (c.level);
+        EXPECT_EQ (Klavex::LogoNeedsRepaint (shown, next, Klavex::LogoSpinForLevel (c.level)), c.repaint) << c.what;
+    }
+}
