@@ -43,10 +43,18 @@ struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
 
 KlavexAudioProcessor::KlavexAudioProcessor() : KlavexAudioProcessor (DefaultSettingsFolder()) {}
 
-KlavexAudioProcessor::KlavexAudioProcessor (const juce::String& dataFolder)
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+// A stereo output, and a stereo input that is never read. The VST3 wrapper of the JUCE version in
+// use copies a channel map (a heap vector) for every input bus on every block, which would
+// allocate on the audio thread: loaded as a VST3, the instrument has no input bus.
+juce::AudioProcessor::BusesProperties KlavexAudioProcessor::Buses()
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_VST3)
+        return BusesProperties().withOutput ("Output", stereo, true);
+    return BusesProperties().withInput ("Input", stereo, true).withOutput ("Output", stereo, true);
+}
+
+KlavexAudioProcessor::KlavexAudioProcessor (const juce::String& dataFolder) : AudioProcessor (Buses())
 {
     settingsFolder = dataFolder.endsWith ("/") ? dataFolder : dataFolder + "/";
     Construct();
@@ -128,7 +136,9 @@ juce::AudioProcessorEditor* KlavexAudioProcessor::createEditor()
 
 bool KlavexAudioProcessor::IsAudioThread() const noexcept
 {
-    return AudioThreadScope::IsActive() || std::this_thread::get_id() == audioThreadId.load (std::memory_order_relaxed);
+    if (AudioThreadScope::IsActive())
+        return true;
+    return preparingHere != this && std::this_thread::get_id() == audioThreadId.load (std::memory_order_relaxed);
 }
 
 bool KlavexAudioProcessor::isRetuning() const
@@ -151,16 +161,23 @@ void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
             ResetDSP (rate);
         }
     }
+    // The host runs no block while it prepares, even when it prepares on the thread that ran the
+    // last one: the values go the way of any thread's, so buffers are rebuilt here and now instead
+    // of at some later block.
+    const juce::ScopedValueSetter<const KlavexAudioProcessor*> preparing (preparingHere, this);
     ResendAllParameters();
 }
 
+// Straight to the processor's own dispatch: telling the host's wrapper would report a change that
+// is none, and the value it reports is the one of this moment, which a host's newer value sent in
+// the meantime would be overwritten with when the report reaches the host.
 void KlavexAudioProcessor::ResendAllParameters()
 {
     for (auto* parameter : getParameters())
     {
         const float v = parameter->getValue();
         parameter->setValue (v);
-        parameter->sendValueChangedMessageToListeners (v);
+        parameterValueChanged (parameter->getParameterIndex(), v);
     }
 }
 
@@ -372,10 +389,14 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
         for (int i = 0; i < count; ++i)
         {
             const StereoSample pair = CMutingSystem::Apply (fade[i], pairs[i]);
+            // The delay and the reverb add to the saturated signal: the output is held at full
+            // scale, which leaves every sample within it untouched.
+            const float outLeft = std::clamp (pair.left, -1.0f, 1.0f);
+            const float outRight = std::clamp (pair.right, -1.0f, 1.0f);
             for (const int end = std::min (numSamples, n + stride); n < end; ++n)
             {
-                left[n] = pair.left;
-                right[n] = pair.right;
+                left[n] = outLeft;
+                right[n] = outRight;
             }
         }
     }

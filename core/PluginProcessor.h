@@ -194,8 +194,11 @@ private:
     // The thread that ran the last block. Hosts apply automation on that thread just before the
     // block (outside processBlock), so such changes must take the audio-thread path too.
     std::atomic<std::thread::id> audioThreadId {};
+    // The processor that prepareToPlay re-applies every value of on this thread.
+    static inline thread_local const KlavexAudioProcessor* preparingHere = nullptr;
     bool IsAudioThread() const noexcept;
 
+    static BusesProperties Buses();
     void Construct();
     void ReadGlobalOptions();
     void ResendAllParameters();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// The instrument's tuning tables for A4 = 440 Hz at both internal rates, put into a data folder
+// before a plug-in loads, so that no instance measures them itself (a second per rate) mid-test.
+namespace TuningTables
+{
+// Copies both tables into `dataFolder`, measuring them first when `cacheFolder` has none newer
+// than `notOlderThan` (a file whose change makes the cached tables stale, e.g. this program).
+// Several test processes may fill the cache at once: each writes its own file and renames it.
+void Seed (const std::string& dataFolder, const std::string& cacheFolder, const std::string& notOlderThan);
+} // namespace TuningTables
