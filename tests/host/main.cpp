@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "tests/host/TuningTables.h"
+#include "tests/host/WindowManagerAtoms.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@ int main (int argc, char** argv)
     TuningTables::Seed ((home / ".config/Orvanta/Klavex").string(), KLAVEX_HOST_TUNING_CACHE,
                         std::filesystem::read_symlink ("/proc/self/exe").string());
     setenv ("HOME", home.c_str(), 1);
+    CreateWindowManagerAtoms();
 
     int result = 0;
     {
