@@ -46,6 +46,7 @@ TEST_P (HostedAudio, EveryRateAndBlockSizeWithRandomMidiStaysCleanAndEndsInSilen
             Play (*plugin, check, static_cast<int> (rate * 0.1), { blockSize, true, &storm, std::max (1, blockSize / 64) });
             EXPECT_TRUE (check.Clean()) << check;
         }
+        EXPECT_GT (check.peak, 0.01f) << rate << " Hz: the random notes were not heard";
         SCOPED_TRACE (::testing::Message() << rate << " Hz, the tail");
         EXPECT_LT (PeakOfTheTail (*plugin, rate, tailSeconds), silence) << "still sounding " << tailSeconds << " s after the end";
     }
