@@ -4,8 +4,9 @@
 #  1. the host window holds the plug-in's editor at the layout's size, not the host's generic
 #     controls: the main page's background and the Brilliant tone switch match the artwork;
 #  2. a click on the Brilliant switch (its place read from the layout) reaches the host: the
-#     plug-in reports the other value of "btn_Brilliant" on its output and no other parameter
-#     changes, and the switch shows its other picture; a second click brings the first value back.
+#     plug-in reports the other value of "btn_Brilliant" than the picture showed on its output and
+#     no other parameter changes, and the switch shows its other picture; a second click brings
+#     the first value back.
 # Usage: check_lv2_editor_host.sh PATH/Klavex.lv2 LAYOUT.xml IMAGES_FOLDER [SCREENSHOT.png]
 # The optional screenshot is of the whole host window at the end.
 set -Eeuo pipefail
@@ -168,14 +169,18 @@ EX="$(cut -d+ -f2 <<<"$PLACE")"
 EY="$(cut -d+ -f3 <<<"$PLACE")"
 echo "ok: the host window holds a ${EDITOR_W}x$EDITOR_H editor at $EX,$EY"
 
-# The reported start value of the switch sets the picture it must show.
-for _ in $(seq 1 50); do
-    grep -q "^$SWITCH " <<<"$(reported_values 0)" && break
+# The switch starts as the program sets it: the picture it shows tells which value that is (the
+# host learns a value from the plug-in only when it changes).
+START=""
+for _ in $(seq 1 40); do
+    shoot
+    for frame in 0 1; do
+        [ "$(differing "$WORK/switch.png" "$WORK/switch-$frame.png")" -le $(( SW * SH / 100 )) ] && START=$frame
+    done
+    [ -n "$START" ] && break
     sleep 0.2
 done
-START="$(reported_values 0 | awk -v id="$SWITCH" '$1 == id { on = ($2 > 0) } END { print on }')"
-[ -n "$START" ] || fail "the plug-in reported no value of $SWITCH to the host"
-wait_for_switch_picture "$START"
+[ -n "$START" ] || { cp "$WORK/editor.png" "$WORK/editor-failed.png"; fail "the switch shows neither of its pictures"; }
 
 # Most of the editor shows the main page's background; the widgets cover the rest.
 SAME=$(( EDITOR_W * EDITOR_H - $(differing "$WORK/editor.png" "$IMAGES/$BACKGROUND") ))
