@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/AudioThreadScope.h"
+#include "core/PluginMessageThreadPace.h"
 #include "core/Retuner.h"
 #include "effects/OutputSaturation.h"
 #include "programs/ProgramManager.h"
@@ -25,6 +26,7 @@ struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
 
     void timerCallback() override
     {
+        Klavex::PaceThePluginMessageThread();
         if (processor.ServicePendingWork())
         {
             quietTicks = 0;
