@@ -103,14 +103,7 @@ TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
     p.SetGlobalOption ("GlobalTuning", "12"); // 441 Hz
     EXPECT_EQ (p.getGlobalTuning(), 441.0f);
     // The old engine keeps playing while the new one is calibrated.
-    for (int i = 0; i < 2000 && p.isRetuning(); ++i)
-    {
-        RunBlock (p, 64);
-        juce::Thread::sleep (5);
-    }
-    ASSERT_FALSE (p.isRetuning());
-    RunBlock (p, 64);
-    p.ServicePendingWork();
+    PlayUntilRebuilt (p);
     EXPECT_NE (p.getEngine(), before);
     EXPECT_EQ (p.getEngine()->Impl().tuningA4, 441.0f);
     EXPECT_FLOAT_EQ (p.getEngine()->Impl().lossLow, 2.7f * (1.2f * 0.25f) + 1.3f); // values re-applied

@@ -75,6 +75,22 @@ inline juce::AudioBuffer<float> RunBlock (KlavexAudioProcessor& p, int numSample
     return buffer;
 }
 
+// Renders blocks, as a host would, until the engine for the current rate and tuning has been
+// measured and handed over (a minute at most: a sanitizer build measures slowly), then one more
+// block and the message thread's pass, so the new engine is the one in use.
+inline void PlayUntilRebuilt (KlavexAudioProcessor& p)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000u;
+    while (p.isRetuning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        RunBlock (p, 64);
+        juce::Thread::sleep (2);
+    }
+    ASSERT_FALSE (p.isRetuning());
+    RunBlock (p, 64);
+    p.ServicePendingWork();
+}
+
 inline void SetParameter (KlavexAudioProcessor& p, int index, float v)
 {
     auto* parameter = p.getParameters().getUnchecked (index);

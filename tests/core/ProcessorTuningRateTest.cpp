@@ -41,19 +41,6 @@ bool SameTable (const TuningData& a, const juce::MemoryBlock& file)
     return read && std::memcmp (&decoded, &a, sizeof a) == 0;
 }
 
-// Renders blocks, as a host would, until the engine for the current rate and tuning has been
-// measured and handed over.
-void PlayUntilRebuilt (KlavexAudioProcessor& p)
-{
-    for (int i = 0; i < 4000 && p.isRetuning(); ++i)
-    {
-        RunBlock (p, 64);
-        juce::Thread::sleep (2);
-    }
-    ASSERT_FALSE (p.isRetuning());
-    RunBlock (p, 64);
-    p.ServicePendingWork();
-}
 } // namespace
 
 // The first 48000 Hz engine of a processor built at 44100 Hz: the host's prepareToPlay returns at
