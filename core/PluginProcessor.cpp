@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/AudioThreadScope.h"
+#include "core/MessageThreadDeletion.h"
 #include "core/PluginMessageThreadPace.h"
 #include "core/Retuner.h"
 #include "effects/OutputSaturation.h"
@@ -21,13 +22,25 @@ struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
     static constexpr int idleMilliseconds = 100;
     static constexpr int quietTicksBeforeIdle = 1000 / busyMilliseconds;
 
-    explicit ServiceTimer (KlavexAudioProcessor& p) : processor (p) { startTimer (busyMilliseconds); }
+    explicit ServiceTimer (KlavexAudioProcessor& p) : processor (&p) { startTimer (busyMilliseconds); }
     ~ServiceTimer() override { stopTimer(); }
+
+    // The processor is going away (on whichever thread the host destroys it): waits for a callback
+    // that is running, and makes any later one do nothing.
+    void Detach()
+    {
+        stopTimer();
+        const juce::ScopedLock lock (callbackLock);
+        processor = nullptr;
+    }
 
     void timerCallback() override
     {
+        const juce::ScopedLock lock (callbackLock);
+        if (processor == nullptr)
+            return;
         Klavex::PaceThePluginMessageThread();
-        if (processor.ServicePendingWork())
+        if (processor->ServicePendingWork())
         {
             quietTicks = 0;
             if (getTimerInterval() != busyMilliseconds)
@@ -39,7 +52,8 @@ struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
         }
     }
 
-    KlavexAudioProcessor& processor;
+    juce::CriticalSection callbackLock;
+    KlavexAudioProcessor* processor;
     int quietTicks = 0;
 };
 
@@ -109,10 +123,14 @@ void KlavexAudioProcessor::Construct()
 
 KlavexAudioProcessor::~KlavexAudioProcessor()
 {
-    serviceTimer.reset();
+    // The service timer and the settings file's saving timer may be on their way on the message
+    // thread while a host destroys the processor on another: see DeleteOnMessageThread.
+    serviceTimer->Detach();
+    DeleteOnMessageThread (std::move (serviceTimer));
+    retuner.reset(); // waits for a running tuning pass
     if (globalOptions != nullptr && globalOptions->needsToBeSaved())
         globalOptions->save();
-    retuner.reset(); // waits for a running tuning pass
+    DeleteOnMessageThread (std::move (globalOptions));
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
 }

@@ -5,6 +5,24 @@
 #include "core/PluginProcessor.h"
 #include "engine/TuningFile.h"
 
+#include <unistd.h>
+
+// This test process's own temporary folder: picking a free name is not atomic, so processes run
+// side by side (ctest -j) would otherwise pick the same one and write each other's files.
+// Removed when the process ends.
+inline juce::File ProcessTempFolder()
+{
+    struct Folder
+    {
+        juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("klavex-tests-" + juce::String (static_cast<int> (::getpid())));
+        Folder() { file.createDirectory(); }
+        ~Folder() { file.deleteRecursively(); }
+    };
+    static const Folder folder;
+    return folder.file;
+}
+
 // A private data folder per test. Every folder starts with the same tuning table, calibrated once
 // per test run, so that building a processor does not recalibrate sixty strings each time. Tests
 // that prepare at 48000 Hz (or a multiple) ask for that rate's table too: without it the
@@ -13,8 +31,7 @@ class TempDataFolder
 {
 public:
     explicit TempDataFolder (bool withTuningFile = true)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("klavex-test", "", false))
+        : folder (ProcessTempFolder().getNonexistentChildFile ("klavex-test", "", false))
     {
         folder.createDirectory();
         if (withTuningFile)
@@ -35,8 +52,7 @@ public:
     {
         const auto calibrated = [] (float r)
         {
-            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("klavex-tuning", ".bin", false);
+            auto f = ProcessTempFolder().getNonexistentChildFile ("klavex-tuning", ".bin", false);
             CQelVrk calibrate (r, 440.0f, f.getFullPathName().toRawUTF8());
             return f;
         };

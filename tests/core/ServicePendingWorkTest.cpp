@@ -3,6 +3,9 @@
 #include "core/PluginProcessor.h"
 #include "tests/core/ProcessorTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct ServiceCase
@@ -58,4 +61,52 @@ TEST (ServicePendingWork, ItsTimerStillDeliversAfterAQuietSpell)
         collector.Pump();
     EXPECT_TRUE (collector.messages.contains ("UpdateParameter=0"));
     p.removeActionListener (&collector);
+}
+
+// A host may destroy the processor on a thread of its own while the message thread is inside the
+// service timer's callback (an LV2 host re-creates the plug-in at every change of rate): the
+// destruction must wait for that callback, which works on the processor.
+TEST (ServicePendingWork, DestroyedOnAHostThreadTheProcessorWaitsForARunningCallback)
+{
+    // Told of the program change by the service, on the message thread; stays there until the
+    // destruction has had ample time to finish if it did not wait.
+    struct StallingHost : juce::AudioProcessorListener
+    {
+        std::atomic<bool> entered { false }, returned { false };
+        juce::WaitableEvent destroying;
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override
+        {
+            if (entered.exchange (true))
+                return;
+            destroying.wait (5000);
+            juce::Thread::sleep (200);
+            returned = true;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    };
+
+    TempDataFolder data;
+    auto p = std::make_unique<KlavexAudioProcessor> (data.Path());
+    p->prepareToPlay (44100.0, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 2), 0);
+    RunBlock (*p, 256, midi);
+    StallingHost host;
+    p->addListener (&host);
+
+    std::atomic<bool> destroyed { false }, destroyedFirst { false };
+    std::thread hostThread ([&] {
+        for (int waited = 0; waited < 5000 && ! host.entered; ++waited)
+            juce::Thread::sleep (1);
+        host.destroying.signal();
+        p.reset();
+        destroyedFirst = ! host.returned;
+        destroyed = true;
+    });
+    for (int waited = 0; waited < 10000 && ! destroyed; waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    hostThread.join();
+
+    ASSERT_TRUE (host.entered) << "the service never told the host of the program change";
+    EXPECT_FALSE (destroyedFirst) << "the processor was gone while its timer's callback still ran";
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 // Runs the klavex-render executable and inspects what it writes.
 
 struct ToolRun
@@ -137,7 +139,7 @@ class RenderFolder
 public:
     RenderFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("klavex-render-test", "", false))
+                      .getNonexistentChildFile ("klavex-render-test-" + juce::String (static_cast<int> (::getpid())), "", false))
     {
         folder.createDirectory();
         DataFolder().createDirectory();
