@@ -1,6 +1,7 @@
 #include "tests/host/PluginHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // Playing as hosts play: every common rate and block size with random MIDI, automation in
@@ -123,6 +124,29 @@ TEST_P (HostedAudio, PrepareReleaseCyclesAndReset)
             EXPECT_TRUE (sounding.Clean()) << sounding;
         }
     EXPECT_LT (PeakOfTheTail (*plugin, 176400.0, tailSeconds), silence);
+}
+
+// Hosts destroy plug-ins on threads of their own, and an LV2 host re-creates one at every change of
+// rate, while the plug-in's message thread may be busy with what the blocks handed it (a program
+// change to report, a reverb to rebuild): the destruction must not pull the processor from under it.
+TEST_P (HostedAudio, DestroyedWhileItsMessageThreadIsAtWork)
+{
+    std::mt19937 random (3);
+    for (int round = 0; round < 150; ++round)
+    {
+        SCOPED_TRACE (::testing::Message() << "round " << round);
+        auto plugin = Load (44100.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        juce::MidiBuffer work;
+        work.addEvent (juce::MidiMessage::programChange (1, round % 8), 0);
+        work.addEvent (juce::MidiMessage::controllerEvent (1, 25, (round * 37) % 128), 1); // reverb size
+        SampleCheck check;
+        Play (*plugin, check, 1024, { 256 }, work);
+        EXPECT_TRUE (check.Clean()) << check;
+        // Anywhere in the plug-in's 20 ms service period.
+        std::this_thread::sleep_for (std::chrono::microseconds (random() % 25000u));
+        Reprepare (*plugin, 48000.0, 256);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedAudio, AllFormats(), FormatName);
