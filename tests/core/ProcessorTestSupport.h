@@ -47,14 +47,24 @@ public:
     juce::String Path() const { return folder.getFullPathName() + "/"; }
     juce::File File (const juce::String& name) const { return folder.getChildFile (name); }
 
-    // The table measured at `rate` (44100 or 48000) for A4 = 440.
+    // The table measured at `rate` (44100 or 48000) for A4 = 440. The test processes of one build
+    // share it: a table older than the test program is measured again, into a file of this
+    // process's own that then takes the shared name at once, so no process reads half a table.
     static juce::File SharedTuningFile (float rate = 44100.0f)
     {
         const auto calibrated = [] (float r)
         {
-            auto f = ProcessTempFolder().getNonexistentChildFile ("klavex-tuning", ".bin", false);
-            CQelVrk calibrate (r, 440.0f, f.getFullPathName().toRawUTF8());
-            return f;
+            const juce::File cache (KLAVEX_TEST_TUNING_CACHE);
+            const auto table = cache.getChildFile (TuningFile::FileNameForRate (r));
+            const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+            if (table.existsAsFile() && table.getLastModificationTime() >= program.getLastModificationTime())
+                return table;
+            cache.createDirectory();
+            const auto scratch = cache.getChildFile (table.getFileName() + "." + juce::String (static_cast<int> (::getpid())));
+            {
+                CQelVrk calibrate (r, 440.0f, scratch.getFullPathName().toRawUTF8());
+            }
+            return scratch.moveFileTo (table) ? table : scratch;
         };
         if (rate == 44100.0f)
         {
