@@ -11,8 +11,9 @@ void KlavexAudioProcessorEditor::timerCallback()
     // The processor always has its signal chain; its level is published for other threads.
     const float level = processor.GetOutputLevel();
     const auto colour = Klavex::LogoColourForLevel (level);
-    const bool changes = Klavex::LogoNeedsRepaint (logo->colour, colour, Klavex::LogoSpinForLevel (level));
-    logo->spinStep = Klavex::LogoSpinForLevel (level);
+    const float spin = Klavex::LogoSpinForLevel (level);
+    const bool changes = Klavex::LogoNeedsRepaint (logo->colour, colour, spin);
+    logo->spinStep = spin;
     logo->colour = colour;
     if (changes)
         logo->repaint();

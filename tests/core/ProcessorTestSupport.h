@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "engine/TuningFile.h"
+#include "tests/TuningTableCache.h"
 
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ inline juce::File ProcessTempFolder()
 }
 
 // A private data folder per test. Every folder starts with the same tuning table, calibrated once
-// per test run, so that building a processor does not recalibrate sixty strings each time. Tests
+// per build, so that building a processor does not recalibrate sixty strings each time. Tests
 // that prepare at 48000 Hz (or a multiple) ask for that rate's table too: without it the
 // processor measures it on its "Retuner" thread and swaps engines while the test runs.
 class TempDataFolder
@@ -47,24 +48,14 @@ public:
     juce::String Path() const { return folder.getFullPathName() + "/"; }
     juce::File File (const juce::String& name) const { return folder.getChildFile (name); }
 
-    // The table measured at `rate` (44100 or 48000) for A4 = 440. The test processes of one build
-    // share it: a table older than the test program is measured again, into a file of this
-    // process's own that then takes the shared name at once, so no process reads half a table.
+    // The table measured at `rate` (44100 or 48000) for A4 = 440, shared by the test processes of
+    // this build (see CachedTuningTable).
     static juce::File SharedTuningFile (float rate = 44100.0f)
     {
         const auto calibrated = [] (float r)
         {
-            const juce::File cache (KLAVEX_TEST_TUNING_CACHE);
-            const auto table = cache.getChildFile (TuningFile::FileNameForRate (r));
             const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-            if (table.existsAsFile() && table.getLastModificationTime() >= program.getLastModificationTime())
-                return table;
-            cache.createDirectory();
-            const auto scratch = cache.getChildFile (table.getFileName() + "." + juce::String (static_cast<int> (::getpid())));
-            {
-                CQelVrk calibrate (r, 440.0f, scratch.getFullPathName().toRawUTF8());
-            }
-            return scratch.moveFileTo (table) ? table : scratch;
+            return juce::File (CachedTuningTable (KLAVEX_TEST_TUNING_CACHE, r, program.getFullPathName().toStdString()).string());
         };
         if (rate == 44100.0f)
         {

@@ -6,8 +6,6 @@
 // before a plug-in loads, so that no instance measures them itself (a second per rate) mid-test.
 namespace TuningTables
 {
-// Copies both tables into `dataFolder`, measuring them first when `cacheFolder` has none newer
-// than `notOlderThan` (a file whose change makes the cached tables stale, e.g. this program).
-// Several test processes may fill the cache at once: each writes its own file and renames it.
+// Copies both tables into `dataFolder`, from `cacheFolder` (see CachedTuningTable).
 void Seed (const std::string& dataFolder, const std::string& cacheFolder, const std::string& notOlderThan);
 } // namespace TuningTables
