@@ -124,7 +124,7 @@ bool KlavexAudioProcessorEditor::HandleHelpCommand (const juce::String& id)
     else if (id.endsWith ("search"))
         OpenSearchEntry();
     else if (id.endsWith ("next"))
-        browser.SearchNext();
+        SearchManual (browser.getLastSearchText());
     else if (id.endsWith ("back"))
         browser.Back();
     else
@@ -239,9 +239,19 @@ void KlavexAudioProcessorEditor::OpenSearchEntry()
     if (browser.view == nullptr)
         return;
     auto& entry = ReplaceTextEntry (0);
-    entry.onConfirm = [this] (const juce::String& text) { browser.Search (text); };
+    entry.onConfirm = [this] (const juce::String& text) { SearchManual (text); };
     entry.ShowHide (true, "Search in this page: ", browser.getLastSearchText(), 560, 36);
     pluginUI->addAndMakeVisible (entry);
+}
+
+void KlavexAudioProcessorEditor::SearchManual (const juce::String& text)
+{
+    // The next place of the text after the last one found; a text that is nowhere in the page is
+    // said to be missing, so the reader does not wonder whether anything happened.
+    if (browser.Search (text) || text.isEmpty())
+        return;
+    const auto shown = text.length() > 40 ? text.substring (0, 40) + "..." : text;
+    dialog->Open (QelDialogWindow::timedMessage, "NOT FOUND", "\"" + shown + "\" is not in this page.", nullptr);
 }
 
 void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)

@@ -97,6 +97,7 @@ private:
     void OpenProgramNameEntry();
     void SaveProgramAs (const juce::String& name);
     void OpenSearchEntry();
+    void SearchManual (const juce::String& text);
     void HandleFileMenu (int itemID);
     void DeleteCurrentProgram();
     void SetParameterFromWidget (const juce::String& parameterID, double value);

@@ -58,6 +58,7 @@ void QelHtmlTextEdit::Reset (bool setDefaults)
     runText.clear();
     layoutWork = 0;
     wordLength = 0;
+    trailingLineBreaks = 0;
     layoutLimitReached = false;
     textEditor->clear();
     textEditor->setCaretPosition (0);
@@ -144,11 +145,12 @@ void QelHtmlTextEdit::resized()
     if (mobileStyle)
     {
         // The text editor shows the whole text at once and the viewport scrolls it; its height
-        // follows the text, measured at the view's width.
+        // follows the text, measured at the view's width, with as much space below the last line
+        // as above the first, so the last line is whole when the page is scrolled to its end.
         textEditor->setSize (getWidth(), textEditor->getHeight());
         textHeight = textEditor->getTextHeight();
-        textEditor->setBounds (0, 0, getWidth(),
-                               juce::jmax (getHeight(), textHeight + textEditor->getBorder().getTopAndBottom()));
+        const auto wholeHeight = textHeight + textEditor->getTopIndent() + textEditor->getBorder().getTopAndBottom();
+        textEditor->setBounds (0, 0, getWidth(), juce::jmax (getHeight(), wholeHeight));
         viewport.setBounds (getLocalBounds());
     }
     else

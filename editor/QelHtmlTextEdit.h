@@ -19,12 +19,14 @@
 class QelHtmlTextEdit : public juce::Component
 {
 public:
-    // One stretch of text inserted in one font and colour.
+    // One stretch of text inserted in one font and colour. The font is the one drawn: a face that
+    // is not installed is drawn in the default sans-serif family, with the same style.
     struct StyledRun
     {
         juce::Range<int> range;
         juce::Font font;
         juce::Colour colour;
+        juce::String face; // the face the markup asked for
     };
 
     struct HyperLink
@@ -116,6 +118,7 @@ private:
     void applyFont();
     void setTextColour (juce::Colour newColour);
     void setFontSize (float newSize);
+    void startHeading (const juce::String& tag, MarkupReader& reader);
 
     void executeTag (const juce::String& tag, MarkupReader& reader);
     void startLink (const juce::String& tag);
@@ -147,6 +150,8 @@ private:
     CharText runText;
     juce::Font runFont;
     juce::Colour runColour;
+    juce::String runFace;
+    int trailingLineBreaks = 0; // line feeds at the end of the text so far
     juce::int64 layoutWork = 0;
     int wordLength = 0;
     bool layoutLimitReached = false;

@@ -11,6 +11,57 @@ constexpr juce::juce_wchar lineBreak = '\n';
 
 // An entity longer than this is no entity: the '&' was plain text.
 constexpr size_t maxEntityNameLength = 16;
+
+bool isInstalledFamily (const juce::String& family)
+{
+    static const auto installed = juce::Font::findAllTypefaceNames();
+    return installed.contains (family);
+}
+
+// The family's style for the wanted weight and slant: its usual name first (fonts call their plain
+// style "Regular", "Book" or "Roman", their slanted one "Italic" or "Oblique"), else the shortest
+// style that matches. Empty when the family has none.
+juce::String matchingStyle (const juce::String& family, bool bold, bool italic)
+{
+    const auto styles = juce::Font::findAllTypefaceStyles (family);
+    const juce::StringArray usual = bold ? (italic ? juce::StringArray { "Bold Italic", "Bold Oblique" }
+                                                   : juce::StringArray { "Bold" })
+                                         : (italic ? juce::StringArray { "Italic", "Oblique" }
+                                                   : juce::StringArray { "Regular", "Book", "Roman", "Normal" });
+    for (const auto& name : usual)
+        if (styles.contains (name, true))
+            return name;
+
+    juce::String best;
+    for (const auto& style : styles)
+    {
+        const auto styleIsBold = style.containsWholeWordIgnoreCase ("Bold");
+        const auto styleIsItalic = style.containsWholeWordIgnoreCase ("Italic") || style.containsWholeWordIgnoreCase ("Oblique");
+        if (styleIsBold == bold && styleIsItalic == italic && (best.isEmpty() || style.length() < best.length()))
+            best = style;
+    }
+    return best;
+}
+
+// The font that draws text asked for in `face`. The framework keeps the name of a family that is
+// not installed and draws every letter from its fallback font, always plain: such a face is drawn
+// in the default sans-serif family instead, so bold and italic text stay bold and italic. The style
+// is chosen among the family's own, since "Italic" is "Oblique" in some families.
+juce::Font drawableFont (const juce::String& face, float size, int styleFlags)
+{
+    const auto isPlaceholder = face.startsWithChar ('<');
+    const auto family = isPlaceholder || isInstalledFamily (face) ? face : juce::Font::getDefaultSansSerifFontName();
+    juce::Font font (family, size, styleFlags);
+
+    // A placeholder such as "<Sans-Serif>" has its styles under the installed family it stands for.
+    const auto installedFamily = family.startsWithChar ('<') ? juce::Font (family, size, juce::Font::plain).getTypefacePtr()->getName()
+                                                             : family;
+    const auto style = matchingStyle (installedFamily, (styleFlags & juce::Font::bold) != 0,
+                                      (styleFlags & juce::Font::italic) != 0);
+    if (style.isNotEmpty())
+        font.setTypefaceStyle (style);
+    return font;
+}
 }
 
 struct QelHtmlTextEdit::MarkupReader
@@ -177,11 +228,7 @@ void QelHtmlTextEdit::executeTag (const juce::String& tag, MarkupReader& reader)
     else if (beginsWith ("/ul") || beginsWith ("/ol"))
         lineBreakTag();
     else if (beginsWith ("h") && isHeadingNumber())
-    {
-        savedSize = size;
-        setFontSize (40.0f - 4.0f * (float) HtmlMarkup::boundedNumber (tag.substring (1), 1000));
-        applyFont();
-    }
+        startHeading (tag, reader);
     else if (beginsWith ("/h") && isHeadingNumber())
     {
         size = savedSize;
@@ -223,6 +270,21 @@ void QelHtmlTextEdit::executeTag (const juce::String& tag, MarkupReader& reader)
     }
     else if (beginsWith ("img "))
         placeImage (tag, reader);
+}
+
+void QelHtmlTextEdit::startHeading (const juce::String& tag, MarkupReader& reader)
+{
+    // A heading starts a line of its own, after an empty line, unless it opens the page.
+    if (textPosition > 0)
+    {
+        for (int i = trailingLineBreaks; i < 2; ++i)
+            appendLiteral ("\n");
+        reader.previous = lineBreak;
+    }
+
+    savedSize = size;
+    setFontSize (40.0f - 4.0f * (float) HtmlMarkup::boundedNumber (tag.substring (1), 1000));
+    applyFont();
 }
 
 void QelHtmlTextEdit::startLink (const juce::String& tag)
@@ -384,10 +446,12 @@ void QelHtmlTextEdit::appendToRun (juce::juce_wchar c)
         flushRun();
         runFont = currentFont;
         runColour = currentTextColour;
+        runFace = face;
     }
 
     runText += c;
     ++textPosition;
+    trailingLineBreaks = c == lineBreak ? trailingLineBreaks + 1 : 0;
 }
 
 void QelHtmlTextEdit::appendLiteral (const juce::String& text)
@@ -411,7 +475,7 @@ void QelHtmlTextEdit::flushRun()
         return;
 
     const auto length = (int) runText.size();
-    styledRuns.add ({ { textPosition - length, textPosition }, runFont, runColour });
+    styledRuns.add ({ { textPosition - length, textPosition }, runFont, runColour, runFace });
     textEditor->moveCaretToEnd();
     textEditor->setFont (runFont);
     textEditor->setColour (juce::TextEditor::textColourId, runColour);
@@ -422,7 +486,7 @@ void QelHtmlTextEdit::flushRun()
 
 void QelHtmlTextEdit::applyFont()
 {
-    currentFont = juce::Font (face, size, styleFlags);
+    currentFont = drawableFont (face, size, styleFlags);
 }
 
 void QelHtmlTextEdit::setTextColour (juce::Colour newColour)

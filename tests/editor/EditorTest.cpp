@@ -244,3 +244,34 @@ TEST_F (EditorFixture, ManualLinksBackSearchAndNext)
     Command ("btn_Help_search", 0.0);
     EXPECT_EQ (editor->getTextEntry()->getEditor().getText(), "clavinet") << "proposes the last search";
 }
+
+TEST_F (EditorFixture, SearchingForAWordThatIsNotInThePageSaysSo)
+{
+    Start();
+    auto& browser = editor->getBrowser();
+    ASSERT_NE (browser.view.getComponent(), nullptr);
+    auto& dialog = editor->getDialog();
+    const auto search = [this] (const char* text)
+    {
+        Command ("btn_Help_search", 0.0);
+        editor->getTextEntry()->getEditor().setText (text);
+        editor->getTextEntry()->ConfirmChange();
+    };
+
+    search ("clavinet");
+    EXPECT_FALSE (dialog.isVisible()) << "a word of the page is highlighted, nothing said";
+    EXPECT_EQ (browser.view->getTextEditor().getHighlightedText().toLowerCase(), "clavinet");
+
+    search ("xylophone");
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getMode(), (int) QelDialogWindow::timedMessage);
+    EXPECT_EQ (dialog.getTitle(), "NOT FOUND");
+    EXPECT_EQ (dialog.getText(), "\"xylophone\" is not in this page.");
+    dialog.Close();
+    Pump (QelDialogWindow::fadeMilliseconds + 100);
+    ASSERT_FALSE (dialog.isVisible());
+
+    Command ("btn_Help_next", 0.0); // the same missing word again
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "NOT FOUND");
+}

@@ -4,6 +4,8 @@
 #include "editor/HtmlBrowser.h"
 #include "editor/HtmlViewFactory.h"
 
+#include <functional>
+
 namespace
 {
 // A manual of three pages in a mobile-style view, as the editor's help page shows it.
@@ -152,7 +154,11 @@ TEST (HtmlViewFactory, ReadsTheLayoutsTypeElement)
     EXPECT_TRUE (defaults->getTextEditor().isEmpty());
 }
 
-TEST (HtmlBrowserPages, ShippedManualPagesLinkToEachOtherAndShowTheirPictures)
+namespace
+{
+// The shipped manual as the HELP page shows it: every page reachable from "help.htm" is loaded in
+// turn and handed to `check`; returns the pages visited.
+juce::StringArray visitShippedManual (const std::function<void (const juce::String& page, QelHtmlTextEdit& view)>& check)
 {
     QelHtmlTextEdit view;
     view.setBounds (0, 0, 1014, 448); // the HELP page's view
@@ -167,8 +173,67 @@ TEST (HtmlBrowserPages, ShippedManualPagesLinkToEachOtherAndShowTheirPictures)
         toVisit.remove (0);
         visited.add (page);
         browser.LoadPage (page, false);
-
         EXPECT_EQ (browser.history.getLast().page, page);
+        check (page, view);
+
+        for (const auto& link : view.getHyperLinks())
+            if (! link.target.startsWithIgnoreCase ("http") && ! visited.contains (link.target) && ! toVisit.contains (link.target))
+                toVisit.add (link.target);
+    }
+    return visited;
+}
+
+// Every name the interface shows: the layout's labels, list items, label texts and page names,
+// and the names painted into the page pictures (tools/artwork: PanelArtwork.cpp, ToneTabArtwork.cpp).
+juce::StringArray namesOnScreen()
+{
+    juce::StringArray names { "TONE", "PICKUPS", "DAMPER", "PHASER", "DELAY", "REVERB", "GLOBAL OPTIONS",
+                              "BRILLIANT", "TREBLE", "MEDIUM", "SOFT", "C / D", "A / B" };
+    const auto layout = juce::parseXML (HtmlBrowser::pageText (EmbeddedResource::find ("Klavex.xml")));
+    if (layout == nullptr)
+        return names;
+
+    const std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& element)
+    {
+        for (const auto* attribute : { "Label", "InnerLabel", "OnLabel", "OffLabel", "Text", "Name" })
+            if (element.hasAttribute (attribute))
+                names.addIfNotAlreadyThere (element.getStringAttribute (attribute));
+        if (element.hasTagName ("Label"))
+            names.addIfNotAlreadyThere (element.getAllSubText().trim());
+        for (const auto* child : element.getChildIterator())
+            collect (*child);
+    };
+    collect (*layout);
+    return names;
+}
+
+// The texts drawn in bold, each stretch of bold letters as one text.
+juce::StringArray boldTexts (QelHtmlTextEdit& view)
+{
+    juce::StringArray texts;
+    const auto text = view.getTextEditor().getText();
+    juce::Range<int> bold;
+    for (const auto& run : view.getStyledRuns())
+    {
+        if (run.font.isBold() && (bold.isEmpty() || bold.getEnd() == run.range.getStart()))
+        {
+            bold = bold.isEmpty() ? run.range : bold.withEnd (run.range.getEnd());
+            continue;
+        }
+        if (! bold.isEmpty())
+            texts.add (text.substring (bold.getStart(), bold.getEnd()).trim());
+        bold = run.font.isBold() ? run.range : juce::Range<int>();
+    }
+    if (! bold.isEmpty())
+        texts.add (text.substring (bold.getStart(), bold.getEnd()).trim());
+    return texts;
+}
+} // namespace
+
+TEST (HtmlBrowserPages, ShippedManualPagesLinkToEachOtherAndShowTheirPictures)
+{
+    const auto visited = visitShippedManual ([] (const juce::String& page, QelHtmlTextEdit& view)
+    {
         EXPECT_GT (view.getTextEditor().getTotalNumChars(), 200) << page;
         EXPECT_FALSE (view.wasLayoutLimitReached()) << page << " has more style changes than the view shows";
 
@@ -178,15 +243,42 @@ TEST (HtmlBrowserPages, ShippedManualPagesLinkToEachOtherAndShowTheirPictures)
         for (const auto& link : view.getHyperLinks())
         {
             if (link.target.startsWithIgnoreCase ("http"))
+            {
                 EXPECT_TRUE (link.target.startsWith ("https://")) << page << ": " << link.target;
-            else if (! visited.contains (link.target) && ! toVisit.contains (link.target))
-                toVisit.add (link.target);
+            }
         }
-    }
+
+        if (page == "help_eula.htm")
+        {
+            EXPECT_TRUE (view.getTextEditor().getText().contains ("GNU General Public License"));
+        }
+    });
 
     EXPECT_TRUE (visited.contains ("help_eula.htm"));
     EXPECT_GE (visited.size(), 8);
+}
 
-    browser.LoadPage ("help_eula.htm", false);
-    EXPECT_TRUE (view.getTextEditor().getText().contains ("GNU General Public License"));
+TEST (HtmlBrowserPages, ShippedManualNamesControlsAsTheScreenShowsThem)
+{
+    // The manual writes every name of the interface in bold, exactly as the screen shows it, and
+    // uses italics for any other emphasis: a bold text that the screen does not show is a name
+    // that has drifted from the layout.
+    const auto names = namesOnScreen();
+    ASSERT_TRUE (names.contains ("RECEIVE PITCH BEND")) << "the layout was read";
+
+    juce::StringArray settingsPageNames;
+    visitShippedManual ([&] (const juce::String& page, QelHtmlTextEdit& view)
+    {
+        const auto bold = boldTexts (view);
+        for (const auto& name : bold)
+            EXPECT_TRUE (names.contains (name)) << page << " names \"" << name << "\", which the screen does not show";
+        if (page == "help_settings.htm")
+            settingsPageNames = bold;
+
+        const auto text = view.getTextEditor().getText();
+        for (const auto* word : { "favourite", "favorite", "Initialise", "invisible" })
+            EXPECT_FALSE (text.containsIgnoreCase (word)) << page << " speaks of \"" << word << "\"";
+    });
+    for (const auto* name : { "TUNING", "WAH PEDAL CONTROLLER", "RECEIVE PITCH BEND", "STRING QUALITY", "HAMMER TIP HARDNESS" })
+        EXPECT_TRUE (settingsPageNames.contains (name)) << "the SETTINGS page names " << name << " in bold";
 }

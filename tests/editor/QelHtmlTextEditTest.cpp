@@ -30,6 +30,10 @@ const TextCase textCases[] = {
     { "paragraphs break lines", "<p>one</p><p class=\"x\">two", L"\none\n\ntwo" },
     { "list items get bullets", "<ul><li>one</li> <li> two</li></ul>after", L"\n  - one \n  - two\nafter" },
     { "heading is followed by an empty line", "<h2>Title</h2>  body", L"Title\n\nbody" },
+    { "heading after text starts after an empty line", "dies away.\n<h4>Bend keys</h4>Two",
+      L"dies away. \n\nBend keys\n\nTwo" },
+    { "heading after a line break or a list", "one<br><h4>A</h4><ul><li>x</ul><h4>B</h4>",
+      L"one\n\nA\n\n\n  - x\n\nB\n\n" },
     { "h5 and unknown tags are ignored", "<h5>x</h5><blink>y</blink><hr>", L"xy" },
     { "tags that begin with a name match in any case", "a<BR clear=all>b<P align=left>c<BR>", L"a\nb\nc" },
     { "unclosed tag at the end renders what came before", "text<b", L"text" },
@@ -117,7 +121,7 @@ TEST_P (HtmlStyle, GivesFontAndColour)
     EXPECT_EQ (run->colour.getARGB(), c.colour) << c.name;
     if (c.face != nullptr)
     {
-        EXPECT_EQ (run->font.getTypefaceName(), juce::String (c.face)) << c.name;
+        EXPECT_EQ (run->face, juce::String (c.face)) << c.name;
     }
 }
 
@@ -136,6 +140,65 @@ TEST (HtmlStyle, PreUsesTheMonospacedFontAndStylesCarryOverBetweenCalls)
     view->Reset (true);
     view->appendHtml ("plain");
     EXPECT_FALSE (view->findRunAt (0)->font.isBold());
+}
+
+namespace
+{
+// The picture of a view showing the markup in white on black.
+juce::Image pictureOf (const juce::String& html)
+{
+    auto view = viewShowing (html, 600, 120);
+    return view->createComponentSnapshot (view->getLocalBounds());
+}
+
+int brightPixels (const juce::Image& picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            count += picture.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    return count;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (HtmlStyle, BoldAndItalicAreDrawnBoldAndSlanted)
+{
+    // The default face need not be installed: its bold and italic runs must still be drawn so.
+    const auto plain = pictureOf ("HHHH llll");
+    const auto bold = pictureOf ("<b>HHHH llll</b>");
+    const auto italic = pictureOf ("<i>HHHH llll</i>");
+    const auto boldItalic = pictureOf ("<b><i>HHHH llll</i></b>");
+
+    EXPECT_GT (brightPixels (bold), brightPixels (plain) * 5 / 4) << "bold strokes are thicker";
+    EXPECT_GT (differingPixels (italic, plain), brightPixels (plain) / 2) << "italic letters lean";
+    EXPECT_GT (brightPixels (boldItalic), brightPixels (italic) * 5 / 4);
+
+    auto view = viewShowing ("<b>B</b><i>I</i>");
+    EXPECT_TRUE (view->findRunAt (0)->font.getTypefacePtr()->getStyle().containsIgnoreCase ("Bold"));
+    EXPECT_EQ (view->findRunAt (0)->face, "Verdana") << "the markup's face is kept for a later install";
+}
+
+TEST (HtmlHeadings, StartOnALineOfTheirOwnBelowAnEmptyLine)
+{
+    auto view = viewShowing ("The note rings as long as you hold the key and dies away.\n"
+                             "<h4>Bend keys</h4>Two notes below the keyboard.");
+    auto& editor = view->getTextEditor();
+    const auto text = editor.getText();
+    const auto heading = text.indexOf ("Bend");
+    const auto paragraph = editor.getTextBounds ({ 0, text.indexOf ("away.") + 5 }).getBounds();
+    const auto headingBounds = editor.getTextBounds ({ heading, heading + 4 }).getBounds();
+    EXPECT_EQ (headingBounds.getX(), paragraph.getX()) << "at the start of a line";
+    EXPECT_GE (headingBounds.getY(), paragraph.getBottom() + 18) << "an empty line of body text above it";
+    EXPECT_FLOAT_EQ (view->findRunAt (heading)->font.getHeight(), 24.0f);
 }
 
 TEST (HtmlStyle, RunsAreDrawnInTheirColours)
@@ -328,4 +391,35 @@ TEST (HtmlMobile, WholeTextScrollsInTheViewportAndSearchBringsTheHitToTheTop)
 
     // A press on the text lands on the cover, never on the text editor (no caret).
     EXPECT_NE (editor.getComponentAt (editor.getLocalBounds().getCentre()), &editor);
+}
+
+TEST (HtmlMobile, LastLineIsWhollyVisibleWhenScrolledToTheEnd)
+{
+    for (const auto* size : { "18", "13", "24" })
+    {
+        juce::String page;
+        page << "<font size=\"" << size << "\">";
+        for (int i = 0; i < 40; ++i)
+            page << "Line " << i << "<br>";
+        page << "the last line, with jumpy descenders</font>";
+
+        auto view = std::make_unique<QelHtmlTextEdit>();
+        view->setBounds (0, 0, 500, 200);
+        view->setMobileStyle (true);
+        view->appendHtml (page);
+        view->getViewport().setViewPosition (0, 1 << 20); // as far as it goes
+        ASSERT_GT (view->getViewport().getViewPositionY(), 0);
+
+        auto& editor = view->getTextEditor();
+        const auto text = editor.getText();
+        const auto lastLine = view->getLocalArea (&editor, editor.getTextBounds ({ text.indexOf ("the last"), text.length() })
+                                                               .getBounds());
+        EXPECT_LE (lastLine.getBottom(), view->getHeight()) << size << " px: the last line's bottom is below the view";
+
+        // Nothing of the text is drawn on the view's bottom rows: the descenders are not cut.
+        const auto picture = view->createComponentSnapshot (view->getLocalBounds());
+        for (int y = view->getHeight() - 3; y < view->getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                ASSERT_LT (picture.getPixelAt (x, y).getBrightness(), 0.25f) << size << " px: text drawn at row " << y;
+    }
 }
