@@ -54,8 +54,11 @@ juce::Font drawableFont (const juce::String& face, float size, int styleFlags)
     juce::Font font (family, size, styleFlags);
 
     // A placeholder such as "<Sans-Serif>" has its styles under the installed family it stands for.
-    const auto installedFamily = family.startsWithChar ('<') ? juce::Font (family, size, juce::Font::plain).getTypefacePtr()->getName()
-                                                             : family;
+    auto installedFamily = family;
+    if (family.startsWithChar ('<'))
+        if (const auto typeface = juce::Font (family, size, juce::Font::plain).getTypefacePtr())
+            installedFamily = typeface->getName();
+
     const auto style = matchingStyle (installedFamily, (styleFlags & juce::Font::bold) != 0,
                                       (styleFlags & juce::Font::italic) != 0);
     if (style.isNotEmpty())
