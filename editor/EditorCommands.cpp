@@ -23,6 +23,7 @@ enum FileMenuItem
     initializeProgram = 1,
     deleteProgram = 2,
     reloadFactoryBank = 3,
+    renameProgram = 4,
     usersManual = 10,
     aboutKlavex = 11
 };
@@ -49,6 +50,7 @@ void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& mes
         const int index = message.substring (16).getIntValue();
         if (index >= 0 && index < Klavex::numParameters)
             pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
+        ShowProgramName();
     }
     else if (message == "UpdateUI")
     {
@@ -58,6 +60,7 @@ void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& mes
             if (index >= 0 && index < Klavex::numParameters)
                 pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
         }
+        ShowProgramName();
     }
     else if (message == "ProgramChanged")
     {
@@ -65,7 +68,9 @@ void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& mes
     }
     else if (message == "CloseDialog")
     {
-        dialog->Close();
+        // The end of a retuning closes its own wait box, never a question or an error shown since.
+        if (dialog->getMode() == QelDialogWindow::wait)
+            dialog->Close();
     }
 }
 
@@ -74,16 +79,34 @@ void KlavexAudioProcessorEditor::ShowProgramSelection()
     if (programList == nullptr)
         return;
     const int current = processor.getCurrentProgram();
-    const int count = processor.getProgramManager()->GetProgramList().size();
-    if (current >= 0 && current < count)
+    if (juce::isPositiveAndBelow (current, processor.getNumPrograms()))
     {
         // The same selection a choice from outside makes: no change notification.
         pluginUI->Update ("cmb_SelectProgram", current + 1, juce::dontSendNotification);
+        ShowProgramName();
     }
     else
     {
         programList->setCurrentText ("Empty Program");
     }
+}
+
+juce::String KlavexAudioProcessorEditor::CurrentProgramName()
+{
+    const int current = processor.getCurrentProgram();
+    return juce::isPositiveAndBelow (current, processor.getNumPrograms()) ? processor.getProgramName (current)
+                                                                          : juce::String();
+}
+
+void KlavexAudioProcessorEditor::ShowProgramName()
+{
+    // The current program's name, with a trailing "*" while the sound differs from what it stores.
+    const auto name = CurrentProgramName();
+    if (programList == nullptr || name.isEmpty())
+        return;
+    const auto shown = processor.getProgramManager()->IsProgramChanged (processor.getCurrentProgram()) ? name + "*" : name;
+    if (programList->getCurrentText() != shown)
+        programList->setCurrentText (shown);
 }
 
 //============================================================================== editor -> processor
@@ -217,21 +240,78 @@ void KlavexAudioProcessorEditor::OpenProgramNameEntry()
     hint.setInterceptsMouseClicks (false, false);
 
     entry.onConfirm = [this] (const juce::String& name) { SaveProgramAs (name); };
-    const auto proposed = programList != nullptr ? programList->getCurrentText() : juce::String();
-    entry.ShowHide (true, "Save Program as:", proposed, 480, 36);
+    entry.ShowHide (true, "Save Program as:", CurrentProgramName(), 480, 36);
     pluginUI->addAndMakeVisible (entry);
 }
 
-void KlavexAudioProcessorEditor::SaveProgramAs (const juce::String& name)
+bool KlavexAudioProcessorEditor::RefuseEmptyName (const juce::String& name)
 {
-    if (name.isEmpty())
+    if (name.isNotEmpty())
+        return false;
+    dialog->Open (QelDialogWindow::message, "NO NAME!", "A Program needs a name. Please type one.", nullptr);
+    return true;
+}
+
+void KlavexAudioProcessorEditor::SaveProgramAs (const juce::String& typed)
+{
+    const auto name = typed.trim();
+    if (RefuseEmptyName (name))
         return;
+    // The current program's own name overwrites it; another program's asks first.
+    const int existing = processor.getProgramManager()->FindProgramNamed (name);
+    if (existing < 0 || existing == processor.getCurrentProgram())
+    {
+        StoreProgram (name);
+        return;
+    }
+    dialog->Open (QelDialogWindow::question, "REPLACE PROGRAM?",
+                  "There is already a Program named \"" + name + "\". Do you want to replace it with the current sound?",
+                  [this, name] (bool ok) { if (ok) StoreProgram (name); });
+}
+
+void KlavexAudioProcessorEditor::StoreProgram (const juce::String& name)
+{
     const int index = processor.getProgramManager()->SaveProgram (name);
     FillProgramLists();
     if (index >= 0)
         processor.setCurrentProgram (index);
     else
-        dialog->Open (QelDialogWindow::error, "ERROR!", "There was an error trying to save the Program Bank file.", nullptr);
+        ShowSaveError();
+}
+
+void KlavexAudioProcessorEditor::ShowSaveError()
+{
+    dialog->Open (QelDialogWindow::error, "ERROR!", "There was an error trying to save the Program Bank file.", nullptr);
+}
+
+void KlavexAudioProcessorEditor::OpenRenameEntry()
+{
+    auto& entry = ReplaceTextEntry (32);
+    entry.onConfirm = [this] (const juce::String& name) { RenameCurrentProgram (name); };
+    entry.ShowHide (true, "Rename Program as:", CurrentProgramName(), 480, 36);
+    pluginUI->addAndMakeVisible (entry);
+}
+
+void KlavexAudioProcessorEditor::RenameCurrentProgram (const juce::String& typed)
+{
+    const auto name = typed.trim();
+    const auto oldName = CurrentProgramName();
+    if (RefuseEmptyName (name) || oldName.isEmpty() || name == oldName)
+        return;
+    auto* programs = processor.getProgramManager();
+    if (programs->FindProgramNamed (name) >= 0)
+    {
+        dialog->Open (QelDialogWindow::message, "NAME IN USE!",
+                      "There is already a Program named \"" + name + "\". Please type a different name.", nullptr);
+        return;
+    }
+    if (! programs->ChangeProgramName (processor.getCurrentProgram(), name))
+    {
+        ShowSaveError();
+        return;
+    }
+    FillProgramLists();
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 void KlavexAudioProcessorEditor::OpenSearchEntry()
@@ -262,9 +342,15 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
         case initializeProgram:
             programs->RecallInitializedProgram();
             break;
+        case renameProgram:
+            if (CurrentProgramName().isNotEmpty())
+                OpenRenameEntry();
+            break;
         case deleteProgram:
-            dialog->Open (QelDialogWindow::question, "DELETE PROGRAM?", "Are you sure you want to delete the selected Program?",
-                          [this] (bool ok) { if (ok) DeleteCurrentProgram(); });
+            if (CurrentProgramName().isNotEmpty())
+                dialog->Open (QelDialogWindow::question, "DELETE PROGRAM?",
+                              "Are you sure you want to delete the Program \"" + CurrentProgramName() + "\"?",
+                              [this] (bool ok) { if (ok) DeleteCurrentProgram(); });
             break;
         case reloadFactoryBank:
             dialog->Open (QelDialogWindow::question, "RESTORE FACTORY BANK?",
@@ -292,9 +378,12 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
 void KlavexAudioProcessorEditor::DeleteCurrentProgram()
 {
     // The program manager replaces the bank file whole (temporary file, then rename) and never
-    // overwrites a bank it could not read; an empty bank gets "DEFAULT PROGRAM".
-    processor.getProgramManager()->DeleteProgram (processor.getCurrentProgram());
+    // overwrites a bank it could not read; an empty bank gets "DEFAULT PROGRAM". The program that
+    // takes the deleted one's place is selected and sounds.
+    const int next = processor.getProgramManager()->DeleteProgram (processor.getCurrentProgram());
     FillProgramLists();
+    if (next >= 0)
+        processor.setCurrentProgram (next);
 }
 
 void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id, double value)

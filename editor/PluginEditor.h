@@ -96,12 +96,19 @@ private:
     void ChangeGlobalTuning (double value);
     void OpenProgramNameEntry();
     void SaveProgramAs (const juce::String& name);
+    void StoreProgram (const juce::String& name);
+    void ShowSaveError();
+    void OpenRenameEntry();
+    void RenameCurrentProgram (const juce::String& name);
+    bool RefuseEmptyName (const juce::String& name); // true (and says so) when it is empty
+    juce::String CurrentProgramName(); // empty when the current index is outside the list
     void OpenSearchEntry();
     void SearchManual (const juce::String& text);
     void HandleFileMenu (int itemID);
     void DeleteCurrentProgram();
     void SetParameterFromWidget (const juce::String& parameterID, double value);
     void ShowProgramSelection();
+    void ShowProgramName();
     MobileStyleTextEditor& ReplaceTextEntry (int maximumLength);
 
     // The plain value a widget of this parameter shows (+1 for lists).

@@ -162,8 +162,12 @@ bool QelDialogWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     if (key.getModifiers().isAnyModifierKeyDown())
         return false;
-    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    // A wait box has no button to confirm, and its one answer is the call made after opening:
+    // Return does nothing there, and Escape only hides the box.
+    if (key.getKeyCode() == juce::KeyPress::returnKey && mode != wait)
         Answer (true);
+    else if (key.getKeyCode() == juce::KeyPress::escapeKey && mode == wait)
+        CloseOnMessageThread();
     else if (key.getKeyCode() == juce::KeyPress::escapeKey)
         Answer (false);
     return false;

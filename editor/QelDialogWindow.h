@@ -25,7 +25,8 @@ public:
         timedMessage = 1, // "OK"; a shrinking bar, then the box closes itself
         error = 2,        // "OK" on red
         question = 3,     // "OK" and "Cancel"
-        wait = 4          // no button, a swinging pendulum; callback(false) after 150 ms
+        wait = 4          // no button, a swinging pendulum; callback(false) after 150 ms, the
+                          // only answer (Return does nothing, Escape hides the box)
     };
 
     using Callback = std::function<void (bool)>;

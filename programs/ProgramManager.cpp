@@ -73,6 +73,10 @@ void QelProgramManager::PublishSnapshot (const juce::XmlElement* root, const juc
             program.values = ProgramValues::Read (*element, parameters);
         }
     }
+    {
+        const juce::ScopedLock lock (programsLock);
+        recalled = next->programs; // the message thread's copy, for IsProgramChanged
+    }
     const juce::ScopedLock lock (snapshotLock);
     snapshot.CollectRetired();
     snapshot.Publish (std::move (next));
@@ -129,6 +133,30 @@ juce::String QelProgramManager::GetProgramName (int index) const
     return programs.getReference (index).Name;
 }
 
+int QelProgramManager::FindProgramNamed (const juce::String& name) const
+{
+    const auto wanted = name.trim();
+    const juce::ScopedLock lock (programsLock);
+    for (int i = 0; i < programs.size(); ++i)
+        if (programs.getReference (i).Name == wanted)
+            return i;
+    return -1;
+}
+
+bool QelProgramManager::IsProgramChanged (int index) const
+{
+    const juce::ScopedLock lock (programsLock);
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (recalled.size())))
+        return false;
+    for (const auto& [parameterIndex, value] : recalled[static_cast<size_t> (index)].values)
+    {
+        const auto& parameter = *parameters.getUnchecked (parameterIndex);
+        if (parameter.getValue() != ProgramValues::ValueAfterSetting (parameter, value))
+            return true;
+    }
+    return false;
+}
+
 bool QelProgramManager::GetProgramId (int index, int& id) const
 {
     const juce::ScopedLock lock (programsLock);
@@ -183,8 +211,11 @@ void QelProgramManager::ReloadFactoryBank()
         LoadProgramBankFromFile();
 }
 
-int QelProgramManager::SaveProgram (const juce::String& name)
+int QelProgramManager::SaveProgram (const juce::String& untrimmedName)
 {
+    const auto name = untrimmedName.trim();
+    if (name.isEmpty())
+        return -1;
     const auto file = GetBankFile();
     auto document = ProgramBankFile::Read (file, tagName);
     // Another application's XML: neither overwrite it nor start a load that would call us again.
@@ -227,7 +258,8 @@ int QelProgramManager::SaveProgram (const juce::String& name)
     bankIsStandIn = false;
 
     SetProgramsFrom (root.get());
-    return overwrite ? currentIndex.load() : FindIndexOfId (newId);
+    // The stored program's place in the list: the editor selects it.
+    return FindIndexOfId (overwrite ? ProgramBankFile::ParseLeadingInt (target->getStringAttribute ("ID")) : newId);
 }
 
 QelProgramManager::ProgramInBank QelProgramManager::FindProgramInBank (int index) const
@@ -260,28 +292,32 @@ void QelProgramManager::RecallInitializedProgram()
         ProgramValues::SetAndNotify (*parameter, parameter->getDefaultValue());
 }
 
-void QelProgramManager::ChangeProgramName (int index, const juce::String& name)
+bool QelProgramManager::ChangeProgramName (int index, const juce::String& name)
 {
-    const auto found = FindProgramInBank (index);
+    const auto trimmed = name.trim();
+    const auto found = trimmed.isNotEmpty() ? FindProgramInBank (index) : ProgramInBank();
     if (found.element == nullptr)
-        return;
-    found.element->setAttribute ("Name", name);
-    if (ProgramBankFile::WriteXml (GetBankFile(), *found.root))
-        LoadProgramBankFromFile();
+        return false;
+    found.element->setAttribute ("Name", trimmed);
+    if (! ProgramBankFile::WriteXml (GetBankFile(), *found.root))
+        return false;
+    LoadProgramBankFromFile();
+    return true;
 }
 
-void QelProgramManager::DeleteProgram (int index)
+int QelProgramManager::DeleteProgram (int index)
 {
     const auto found = FindProgramInBank (index);
     if (found.element == nullptr)
-        return;
+        return -1;
     found.root->removeChildElement (found.element, true);
     if (! ProgramBankFile::WriteXml (GetBankFile(), *found.root))
-        return;
+        return -1;
     LoadProgramBankFromFile();
     if (GetNumPrograms() == 0)
     {
         RecallInitializedProgram();
-        SaveProgram (defaultProgramName);
+        return SaveProgram (defaultProgramName);
     }
+    return std::min (index, GetNumPrograms() - 1);
 }

@@ -41,14 +41,27 @@ public:
 
     bool LoadProgramBankFromFile();
     void ReloadFactoryBank();
+    // Stores the current values as the program called `name` (trimmed): the program of that name
+    // when there is one, else a new one. Returns the index of the stored program, or -1 when the
+    // name is empty or the bank cannot be written.
     int SaveProgram (const juce::String& name);
     void RecallProgramAtIndex (int index);
     void RecallInitializedProgram();
     juce::Array<ProgramStruct> GetProgramList() const;
     int GetNumPrograms() const;                    // lock-free: safe on the audio thread
     juce::String GetProgramName (int index) const; // the processor's getProgramName rules
-    void ChangeProgramName (int index, const juce::String& name);
-    void DeleteProgram (int index); // the editor's "delete current program"
+    // The index of the first listed program called `name` (trimmed), the one SaveProgram (name)
+    // overwrites; -1 when there is none.
+    int FindProgramNamed (const juce::String& name) const;
+    // True when a parameter differs from what recalling the program at `index` sets.
+    bool IsProgramChanged (int index) const;
+    // Renames the program at `index` (the name trimmed); false when the name is empty, the index
+    // is outside the list or the bank cannot be written.
+    bool ChangeProgramName (int index, const juce::String& name);
+    // The editor's "delete current program". Returns the index of the program that takes the
+    // deleted one's place (the next, or the last when the deleted one was last), or -1 when
+    // nothing was deleted.
+    int DeleteProgram (int index);
 
     juce::File GetBankFile() const;
     juce::File GetBackupFile() const;
@@ -73,6 +86,7 @@ private:
 
     mutable juce::CriticalSection programsLock; // guards `programs` against the state thread
     juce::Array<ProgramStruct> programs;
+    std::vector<ProgramSnapshot::Program> recalled; // what recalling each program sets, as listed
     std::atomic<int> numPrograms { 0 };
 
     AudioThreadHandover<ProgramSnapshot> snapshot;

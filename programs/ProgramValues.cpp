@@ -29,11 +29,11 @@ RecalledValues Read (const juce::XmlElement& program, const ParameterList& param
     RecalledValues values;
     for (int index = 0; index < parameters.size(); ++index)
     {
-        const auto id = IdOf (*parameters.getUnchecked (index));
+        const auto& parameter = *parameters.getUnchecked (index);
+        const auto id = IdOf (parameter);
         if (id.isEmpty())
             continue;
-        bool found = false;
-        float last = 0.0f;
+        float last = parameter.getDefaultValue(); // what the program holds when it stores nothing
         for (auto* entry : program.getChildIterator())
         {
             if (entry->getStringAttribute ("ID") != id)
@@ -43,11 +43,9 @@ RecalledValues Read (const juce::XmlElement& program, const ParameterList& param
             // number comes from a damaged file and must never reach the sound engine.
             if (! std::isfinite (value) || value < 0.0)
                 continue;
-            found = true;
             last = static_cast<float> (std::min (value, 1.0));
         }
-        if (found)
-            values.emplace_back (index, last);
+        values.emplace_back (index, last);
     }
     return values;
 }
@@ -56,6 +54,14 @@ void Apply (const juce::XmlElement& program, const ParameterList& parameters)
 {
     for (const auto& [index, value] : Read (program, parameters))
         SetAndNotify (*parameters.getUnchecked (index), value);
+}
+
+float ValueAfterSetting (const juce::AudioProcessorParameter& parameter, float value)
+{
+    // What setValue keeps and getValue gives back for a ranged parameter; others keep the value.
+    if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+        return ranged->convertTo0to1 (ranged->convertFrom0to1 (value));
+    return value;
 }
 
 void Store (juce::XmlElement& program, const ParameterList& parameters)

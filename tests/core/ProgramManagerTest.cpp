@@ -117,7 +117,7 @@ TEST_F (ProgramBank, SavingUnderANewNameAppendsAProgramWithTheNextId)
     EXPECT_FLOAT_EQ (Value (Klavex::AmpType), 0.75f);
 }
 
-TEST_F (ProgramBank, SavingUnderAnExistingNameOverwritesThatProgramInPlace)
+TEST_F (ProgramBank, SavingUnderAnExistingNameOverwritesThatProgramInPlaceAndReturnsIt)
 {
     StartWithBank (BankWith (
         "<Program ID='2' Name='First'/>"
@@ -129,7 +129,9 @@ TEST_F (ProgramBank, SavingUnderAnExistingNameOverwritesThatProgramInPlace)
     Manager().RecallProgramAtIndex (1); // "First" (ID 2) is current: index 1 of IDs 1, 2, 5
     SetParameter (*processor, Klavex::Volume, 0.5f);
 
-    EXPECT_EQ (Manager().SaveProgram ("Keep"), 1); // the current index, not the overwritten one
+    // The overwritten program's index (the editor selects it), the typed name trimmed.
+    EXPECT_EQ (Manager().FindProgramNamed (" Keep\t"), 2);
+    EXPECT_EQ (Manager().SaveProgram (" Keep\t"), 2);
 
     const auto bank = ParseFile (Bank());
     ASSERT_EQ (bank->getNumChildElements(), 3);
@@ -146,9 +148,15 @@ TEST_F (ProgramBank, SavingUnderAnExistingNameOverwritesThatProgramInPlace)
     EXPECT_EQ (unknown->getStringAttribute ("ValueString"), "x");
     EXPECT_EQ (program->getChildElement (2)->getStringAttribute ("ID"), "sld_Damper");
     EXPECT_EQ (ListedIds(), juce::Array<int> ({ 1, 2, 5 }));
+
+    // A name of blanks stores nothing.
+    const auto before = FileBytes (Bank());
+    EXPECT_EQ (Manager().FindProgramNamed ("  "), -1);
+    EXPECT_EQ (Manager().SaveProgram ("  "), -1);
+    EXPECT_EQ (FileBytes (Bank()), before);
 }
 
-TEST_F (ProgramBank, RecallAppliesOnlyEntriesThatNameAParameterAndCarryAValue)
+TEST_F (ProgramBank, RecallTakesTheLastUsableEntryOfEachParameterElseItsDefault)
 {
     StartWithBank (BankWith (
         "<Program ID='0' Name='Mixed'>"
@@ -164,21 +172,78 @@ TEST_F (ProgramBank, RecallAppliesOnlyEntriesThatNameAParameterAndCarryAValue)
         "<Parameter ID='sld_ReverbDamp' Value='nan'/>"
         "<Parameter ID='sld_ReverbSize' Value='2.5'/>"
         "</Program>"));
+    // Whatever was set before, a parameter without a usable entry takes its default.
+    const auto byDefault = [this] (int index) { return processor->getParameters()[index]->getDefaultValue(); };
     SetAllParameters (1.0f);
     Manager().RecallProgramAtIndex (0);
 
     EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.25f);
-    EXPECT_FLOAT_EQ (Value (Klavex::Damper), 1.0f);         // negative: no value
-    EXPECT_FLOAT_EQ (Value (Klavex::Brilliant), 1.0f);      // "btn_Brilliance" names no parameter
-    EXPECT_FLOAT_EQ (Value (Klavex::WoodNoise), 0.0f);      // no Value attribute reads as 0
-    EXPECT_FLOAT_EQ (Value (Klavex::DelayTime), 0.875f);    // the last of two entries wins
-    EXPECT_FLOAT_EQ (Value (Klavex::DelayFeedback), 0.375f); // matched by ID whatever the tag
-    EXPECT_FLOAT_EQ (Value (Klavex::ReverbLevel), 1.0f);    // IDs are case-sensitive
-    EXPECT_FLOAT_EQ (Value (Klavex::ReverbDecay), 1.0f);    // not a finite number: ignored
-    EXPECT_FLOAT_EQ (Value (Klavex::ReverbDamp), 1.0f);
-    EXPECT_FLOAT_EQ (Value (Klavex::ReverbSize), 1.0f);     // above 1 counts as 1
-    EXPECT_FLOAT_EQ (Value (Klavex::Overdrive), 1.0f);      // no entry
+    EXPECT_FLOAT_EQ (Value (Klavex::Damper), byDefault (Klavex::Damper));           // negative: no value
+    EXPECT_FLOAT_EQ (Value (Klavex::Brilliant), byDefault (Klavex::Brilliant));     // "btn_Brilliance" names no parameter
+    EXPECT_FLOAT_EQ (Value (Klavex::WoodNoise), 0.0f);                              // no Value attribute reads as 0
+    EXPECT_FLOAT_EQ (Value (Klavex::DelayTime), 0.875f);                            // the last of two entries wins
+    EXPECT_FLOAT_EQ (Value (Klavex::DelayFeedback), 0.375f);                        // matched by ID whatever the tag
+    EXPECT_FLOAT_EQ (Value (Klavex::ReverbLevel), byDefault (Klavex::ReverbLevel)); // IDs are case-sensitive
+    EXPECT_FLOAT_EQ (Value (Klavex::ReverbDecay), byDefault (Klavex::ReverbDecay)); // not a finite number: ignored
+    EXPECT_FLOAT_EQ (Value (Klavex::ReverbDamp), byDefault (Klavex::ReverbDamp));
+    EXPECT_FLOAT_EQ (Value (Klavex::ReverbSize), 1.0f);                             // above 1 counts as 1
+    EXPECT_FLOAT_EQ (Value (Klavex::Overdrive), byDefault (Klavex::Overdrive));     // no entry
     EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
+
+// "This is Qel Klavex" and "Sirius" store no phaser rate and depth: recalled after a program
+// that does, from the file or by MIDI, they still sound as they do after any other.
+TEST_F (ProgramBank, AFactoryProgramSoundsTheSameWhateverCameBefore)
+{
+    Start();
+    processor->prepareToPlay (44100, 512);
+    const auto values = [this]
+    {
+        std::vector<float> all;
+        for (auto* p : processor->getParameters())
+            all.push_back (p->getValue());
+        return all;
+    };
+    for (int program : { 0, 1 })
+    {
+        processor->setCurrentProgram (program);
+        const auto reference = values();
+        EXPECT_FLOAT_EQ (reference[Klavex::PhaserRate], 0.2f) << program;
+        EXPECT_FLOAT_EQ (reference[Klavex::PhaserDepth], 0.9f) << program;
+        for (int before : { 7, 10 }) // phaser rate and depth away from the defaults
+        {
+            processor->setCurrentProgram (before);
+            processor->setCurrentProgram (program);
+            EXPECT_EQ (values(), reference) << program << " after " << before;
+
+            juce::MidiBuffer changes;
+            changes.addEvent (juce::MidiMessage::programChange (1, before), 0);
+            changes.addEvent (juce::MidiMessage::programChange (1, program), 1);
+            RunBlock (*processor, 64, changes);
+            EXPECT_EQ (values(), reference) << program << " after " << before << " by MIDI";
+        }
+    }
+}
+
+TEST_F (ProgramBank, AProgramIsChangedWhileAValueDiffersFromWhatItsRecallSets)
+{
+    // A stored value between the parameter's steps counts as the value recalling it leaves.
+    StartWithBank (BankWith ("<Program ID='0' Name='Odd'><Parameter ID='sld_Volume' Value='0.12345'/></Program>"
+                             "<Program ID='1' Name='Plain'/>"));
+    EXPECT_FALSE (Manager().IsProgramChanged (0));
+    SetParameter (*processor, Klavex::Damper, 0.5f);
+    EXPECT_TRUE (Manager().IsProgramChanged (0));
+    SetParameter (*processor, Klavex::Damper, 0.0f); // back to the program's (default) value
+    EXPECT_FALSE (Manager().IsProgramChanged (0));
+
+    SetParameter (*processor, Klavex::Overdrive, 0.75f);
+    ASSERT_EQ (Manager().SaveProgram ("Odd"), 0);
+    EXPECT_FALSE (Manager().IsProgramChanged (0)) << "stored";
+    Manager().RecallInitializedProgram();
+    EXPECT_TRUE (Manager().IsProgramChanged (0));
+    EXPECT_FALSE (Manager().IsProgramChanged (1)) << "\"Plain\" stores only defaults";
+    for (int outside : { -1, 2 })
+        EXPECT_FALSE (Manager().IsProgramChanged (outside)) << outside;
 }
 
 TEST_F (ProgramBank, RecallReadsTheFileAndIgnoresIndicesOutsideTheList)
@@ -284,7 +349,7 @@ TEST_F (ProgramBank, RenameChangesOnlyTheNameAndMakesNoBackup)
     StartWithBank (threePrograms);
     ASSERT_FALSE (Backup().exists());
 
-    processor->changeProgramName (1, "Renamed");
+    processor->changeProgramName (1, "  Renamed ");
     EXPECT_EQ (processor->getProgramName (1), "Renamed");
     EXPECT_EQ (ListedIds(), juce::Array<int> ({ 3, 7, 12 }));
     EXPECT_EQ (ParseFile (Bank())->getChildByAttribute ("ID", "7")->getStringAttribute ("Name"), "Renamed");
@@ -292,20 +357,30 @@ TEST_F (ProgramBank, RenameChangesOnlyTheNameAndMakesNoBackup)
 
     // An index outside the list renames nothing (it would otherwise hit whatever has ID 0).
     const auto before = FileBytes (Bank());
-    processor->changeProgramName (7, "Nowhere");
+    EXPECT_FALSE (Manager().ChangeProgramName (7, "Nowhere"));
+    EXPECT_FALSE (Manager().ChangeProgramName (1, " \t ")) << "an empty name";
     EXPECT_EQ (FileBytes (Bank()), before);
 }
 
-TEST_F (ProgramBank, DeletingRemovesOnlyTheGivenProgram)
+TEST_F (ProgramBank, DeletingRemovesOnlyTheGivenProgramAndNamesTheOneInItsPlace)
 {
-    StartWithBank (threePrograms);
-    Manager().DeleteProgram (1);
-    EXPECT_EQ (ListedIds(), juce::Array<int> ({ 3, 12 }));
+    struct Case { int index; int next; juce::Array<int> left; };
+    const Case cases[] = {
+        { 0, 0, { 7, 12 } },
+        { 1, 1, { 3, 12 } },
+        { 2, 1, { 3, 7 } }, // the last one: the new last takes its place
+    };
+    for (const auto& c : cases)
+    {
+        StartWithBank (threePrograms);
+        EXPECT_EQ (Manager().DeleteProgram (c.index), c.next) << c.index;
+        EXPECT_EQ (ListedIds(), c.left) << c.index;
+    }
     EXPECT_FALSE (Backup().exists());
 
     const auto before = FileBytes (Bank());
     for (int index : { -1, 2, 9 })
-        Manager().DeleteProgram (index);
+        EXPECT_EQ (Manager().DeleteProgram (index), -1) << index;
     EXPECT_EQ (FileBytes (Bank()), before);
 }
 
@@ -314,7 +389,7 @@ TEST_F (ProgramBank, DeletingTheLastProgramLeavesADefaultProgram)
     StartWithBank (BankWith ("<Program ID='4' Name='Only'>"
                              "<Parameter ID='sld_Volume' Name='Volume' Value='0.25'/></Program>"));
     SetAllParameters (0.5f);
-    Manager().DeleteProgram (0);
+    EXPECT_EQ (Manager().DeleteProgram (0), 0);
 
     ASSERT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getProgramName (0), "DEFAULT PROGRAM");

@@ -75,16 +75,17 @@ TEST_F (DialogFixture, EachModeShowsItsButtonsColourAndAnimation)
 
 TEST_F (DialogFixture, ReturnAndEscapeAnswerAndCloseButModifiedKeysDoNothing)
 {
-    struct Case { int mode; juce::KeyPress key; std::optional<bool> expected; };
+    // A wait box has no button: Return does nothing there and Escape only hides it.
+    struct Case { int mode; juce::KeyPress key; std::optional<bool> expected; bool staysOpen; };
     const Case cases[] = {
-        { QelDialogWindow::question, Key (juce::KeyPress::returnKey), true },
-        { QelDialogWindow::question, Key (juce::KeyPress::escapeKey), false },
-        { QelDialogWindow::question, Key (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier), std::nullopt },
-        { QelDialogWindow::question, Key (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), std::nullopt },
-        { QelDialogWindow::question, Key ('a'), std::nullopt },
-        { QelDialogWindow::message,  Key (juce::KeyPress::escapeKey), false },
-        { QelDialogWindow::wait,     Key (juce::KeyPress::returnKey), true },
-        { QelDialogWindow::wait,     Key (juce::KeyPress::escapeKey), false },
+        { QelDialogWindow::question, Key (juce::KeyPress::returnKey), true, false },
+        { QelDialogWindow::question, Key (juce::KeyPress::escapeKey), false, false },
+        { QelDialogWindow::question, Key (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier), std::nullopt, true },
+        { QelDialogWindow::question, Key (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), std::nullopt, true },
+        { QelDialogWindow::question, Key ('a'), std::nullopt, true },
+        { QelDialogWindow::message,  Key (juce::KeyPress::escapeKey), false, false },
+        { QelDialogWindow::wait,     Key (juce::KeyPress::returnKey), std::nullopt, true },
+        { QelDialogWindow::wait,     Key (juce::KeyPress::escapeKey), std::nullopt, false },
     };
     for (const auto& c : cases)
     {
@@ -93,8 +94,20 @@ TEST_F (DialogFixture, ReturnAndEscapeAnswerAndCloseButModifiedKeysDoNothing)
         dialog.Open (c.mode, "QUESTION?", "", Record());
         EXPECT_FALSE (dialog.keyPressed (c.key, &dialog)) << "keys are never consumed";
         EXPECT_EQ (answer, c.expected);
-        EXPECT_EQ (dialog.isVisible(), ! c.expected.has_value());
+        EXPECT_EQ (dialog.isVisible(), c.staysOpen);
     }
+}
+
+TEST_F (DialogFixture, AWaitBoxAnswersOnceWhateverKeysArePressed)
+{
+    dialog.Open (QelDialogWindow::wait, "PLEASE WAIT!", "", Record());
+    dialog.keyPressed (Key (juce::KeyPress::returnKey), &dialog);
+    dialog.keyPressed (Key (juce::KeyPress::escapeKey), &dialog);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (PumpUntil ([&] { return answers > 0; }, 2000));
+    Pump (200);
+    EXPECT_EQ (answers, 1);
+    EXPECT_EQ (answer, false);
 }
 
 TEST_F (DialogFixture, ButtonsCloseBeforeTheyAnswer)

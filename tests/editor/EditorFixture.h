@@ -72,6 +72,19 @@ struct EditorFixture : ::testing::Test
         return widget;
     }
     void Command (const char* id, double value) { UI().onValueChange (UI().productCode, id, value); }
+
+    // Opens a text entry with a command and confirms `text` in it.
+    void Enter (const char* id, double value, const juce::String& text)
+    {
+        Command (id, value);
+        auto* entry = editor->getTextEntry();
+        if (entry == nullptr)
+            throw std::runtime_error (std::string (id) + " opened no text entry");
+        entry->getEditor().setText (text);
+        entry->ConfirmChange();
+    }
+    QelDialogWindow& Dialog() const { return editor->getDialog(); }
+    void Press (int keyCode) const { Dialog().keyPressed (juce::KeyPress (keyCode), &Dialog()); }
 };
 
 // The factory bank with its first three programs marked as favourites.

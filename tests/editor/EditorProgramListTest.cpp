@@ -205,3 +205,149 @@ TEST_F (EditorFixture, PressingAKnobShowsItsValueButNotForButtonsOrLists)
     EXPECT_TRUE (editor->getBubble().isVisible());
     EXPECT_EQ (editor->getBubbleText(), "99%");
 }
+
+// Load "Get up", store it as "My Funk 1", change a switch, then "+" with the factory "Sirius".
+TEST_F (EditorFixture, SaveAsAnotherProgramsNameAsksFirstAndSelectsWhatItStored)
+{
+    Start();
+    Command ("cmb_SelectProgram", 11.0);
+    Enter ("btn_Write", 0.0, "My Funk 1");
+    ASSERT_EQ (processor->getProgramName (processor->getCurrentProgram()), "My Funk 1");
+    Command ("btn_CD", Value ("btn_CD") > 0.5f ? 0.0 : 1.0);
+    const auto bank = FileBytes (Bank());
+    const int count = ProgramCount();
+
+    Enter ("btn_Write", 0.0, "Sirius");
+    EXPECT_TRUE (Dialog().isVisible());
+    EXPECT_EQ (Dialog().getMode(), QelDialogWindow::question);
+    EXPECT_EQ (Dialog().getTitle(), "REPLACE PROGRAM?");
+    EXPECT_TRUE (Dialog().getText().contains ("\"Sirius\"")) << Dialog().getText();
+    Press (juce::KeyPress::escapeKey);
+    EXPECT_EQ (FileBytes (Bank()), bank) << "Cancel keeps the factory program";
+
+    Enter ("btn_Write", 0.0, "  Sirius ");
+    ASSERT_EQ (Dialog().getTitle(), "REPLACE PROGRAM?");
+    Press (juce::KeyPress::returnKey);
+    EXPECT_EQ (ProgramCount(), count);
+    EXPECT_EQ (processor->getCurrentProgram(), 1) << "the replaced program is selected";
+    EXPECT_FALSE (processor->getProgramManager()->IsProgramChanged (1)) << "and holds the sound";
+    EXPECT_TRUE (processor->getProgramManager()->IsProgramChanged (count - 1)) << "\"My Funk 1\" kept its own";
+    Pump (30);
+    EXPECT_EQ (Programs().getCurrentText(), "Sirius");
+
+    // The current program's own name overwrites it without a question.
+    Command ("btn_CD", Value ("btn_CD") > 0.5f ? 0.0 : 1.0);
+    Enter ("btn_Write", 0.0, "Sirius");
+    EXPECT_FALSE (Dialog().isVisible());
+    EXPECT_FALSE (processor->getProgramManager()->IsProgramChanged (1));
+
+    // A name of blanks is refused with a message.
+    const auto before = FileBytes (Bank());
+    Enter ("btn_Write", 0.0, "   ");
+    EXPECT_TRUE (Dialog().isVisible());
+    EXPECT_EQ (Dialog().getTitle(), "NO NAME!");
+    EXPECT_EQ (FileBytes (Bank()), before);
+}
+
+TEST_F (EditorFixture, AfterADeleteTheProgramInItsPlaceIsSelectedAndSounds)
+{
+    Start();
+    const auto names = ProgramNames();
+    Command ("cmb_SelectProgram", 2.0);
+    Command ("cmb_FileMenu", 2.0);
+    EXPECT_TRUE (Dialog().getText().contains ("\"Sirius\"")) << "the question names the program";
+    Press (juce::KeyPress::returnKey);
+    EXPECT_EQ (processor->getCurrentProgram(), 1);
+    EXPECT_FALSE (processor->getProgramManager()->IsProgramChanged (1)) << "the sound is the new current program's";
+    Pump (30);
+    EXPECT_EQ (Programs().getCurrentText(), names[2]);
+
+    // The last program: the new last one takes over; Next stays, Prev and "+" act on it.
+    const int last = ProgramCount();
+    Command ("cmb_SelectProgram", last);
+    Command ("cmb_FileMenu", 2.0);
+    Press (juce::KeyPress::returnKey);
+    ASSERT_EQ (processor->getCurrentProgram(), last - 2);
+    EXPECT_FALSE (processor->getProgramManager()->IsProgramChanged (last - 2));
+    Pump (30);
+    EXPECT_EQ (Programs().getCurrentText(), names[names.size() - 2]);
+    EXPECT_EQ (Programs().getSelectedId(), last - 1);
+    Command ("btn_Next", 0.0);
+    EXPECT_EQ (processor->getCurrentProgram(), last - 2);
+    Command ("btn_Write", 0.0);
+    EXPECT_EQ (editor->getTextEntry()->getEditor().getText(), names[names.size() - 2]);
+    Command ("btn_Prev", 0.0);
+    EXPECT_EQ (processor->getCurrentProgram(), last - 3);
+}
+
+TEST_F (EditorFixture, TheSelectorMarksAChangedProgramUntilItIsStoredOrAnotherIsChosen)
+{
+    Start();
+    const auto name = Programs().getCurrentText();
+    const auto volume = (double) Value ("sld_Volume");
+    const auto shown = [this] { Pump (30); return Programs().getCurrentText(); };
+
+    Command ("sld_Volume", 0.5);
+    EXPECT_EQ (shown(), name + "*");
+    Command ("btn_Write", 0.0);
+    EXPECT_EQ (editor->getTextEntry()->getEditor().getText(), name) << "the name to store under has no mark";
+    Command ("sld_Volume", volume);
+    EXPECT_EQ (shown(), name) << "back to the stored sound";
+
+    // A change from the host or a MIDI controller counts as well.
+    auto* damper = processor->getParameters()[Klavex::getParameterIndexFromID ("sld_Damper")];
+    damper->setValueNotifyingHost (damper->getValue() > 0.5f ? 0.25f : 0.75f);
+    EXPECT_EQ (shown(), name + "*");
+    Enter ("btn_Write", 0.0, name);
+    EXPECT_EQ (shown(), name) << "stored";
+
+    Command ("sld_Volume", 0.5);
+    ASSERT_EQ (shown(), name + "*");
+    Command ("cmb_SelectProgram", 3.0);
+    EXPECT_EQ (shown(), ProgramNames()[2]) << "another program chosen";
+    processor->getProgramManager()->RecallInitializedProgram();
+    EXPECT_EQ (shown(), ProgramNames()[2] + "*");
+}
+
+TEST_F (EditorFixture, RenameInTheFileMenuRenamesTheCurrentProgramToATrimmedUnusedName)
+{
+    Start();
+    Command ("cmb_SelectProgram", 3.0);
+    const auto names = ProgramNames();
+    Command ("cmb_FileMenu", 4.0);
+    auto* entry = editor->getTextEntry();
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getTitleLabel().getText(), "Rename Program as:");
+    EXPECT_EQ (entry->getEditor().getText(), names[2]);
+
+    entry->getEditor().setText ("  Far Out ");
+    entry->ConfirmChange();
+    auto renamed = names;
+    renamed.set (2, "Far Out");
+    EXPECT_EQ (ProgramNames(), renamed);
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_FALSE (processor->getProgramManager()->IsProgramChanged (2));
+    Pump (30);
+    EXPECT_EQ (Programs().getCurrentText(), "Far Out");
+    EXPECT_EQ (Programs().getItem (2)->getText(), "Far Out");
+
+    struct Case { const char* name; const char* title; };
+    for (const auto& c : { Case { "Sirius", "NAME IN USE!" }, Case { " ", "NO NAME!" } })
+    {
+        Enter ("cmb_FileMenu", 4.0, c.name);
+        EXPECT_TRUE (Dialog().isVisible()) << c.name;
+        EXPECT_EQ (Dialog().getTitle(), c.title);
+        EXPECT_EQ (ProgramNames(), renamed);
+        Press (juce::KeyPress::returnKey);
+    }
+}
+
+TEST_F (EditorFixture, TheEndOfARetuningClosesOnlyItsOwnWaitBox)
+{
+    Start();
+    Command ("cmb_FileMenu", 2.0);
+    processor->sendActionMessage ("CloseDialog");
+    Pump (50);
+    EXPECT_TRUE (Dialog().isVisible());
+    EXPECT_EQ (Dialog().getTitle(), "DELETE PROGRAM?");
+}
