@@ -169,10 +169,16 @@ bool KlavexAudioProcessor::isRetuning() const
 //==============================================================================
 void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    const bool rate48k = sampleRate == 48000.0 || sampleRate == 96000.0 || sampleRate == 192000.0
-                         || sampleRate == 384000.0;
-    const float rate = rate48k ? 48000.0f : 44100.0f;
-    holdSamples = static_cast<int> (sampleRate / rate) - 1;
+    const auto plan = DeviceRatePlan::For (sampleRate);
+    const float rate = plan.internalRate;
+    holdSamples = plan.holdSamples;
+    // Every buffer of the conversion is made here; the blocks only use them. A rate the library
+    // refuses plays unconverted rather than not at all.
+    if (plan.converts)
+        rateConverter.Prepare (rate, sampleRate);
+    else
+        rateConverter.Release();
+    setLatencySamples (rateConverter.LatencySamples());
     {
         const juce::ScopedLock lock (controlLock); // the "Retuner" reads the rate
         if (rate != internalSampleRate)
@@ -316,7 +322,23 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     if (buffer.getNumChannels() < 2 || numSamples == 0)
         return;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    if (rateConverter.IsActive())
+    {
+        rateConverter.Process (left, right, numSamples,
+                               [this] (float* l, float* r, int n) { RenderSamples (l, r, n, 1); });
+        // Between full-scale samples the converted signal can overshoot a little: held at full
+        // scale too.
+        juce::FloatVectorOperations::clip (left, left, -1.0f, 1.0f, numSamples);
+        juce::FloatVectorOperations::clip (right, right, -1.0f, 1.0f, numSamples);
+    }
+    else
+        RenderSamples (left, right, numSamples, holdSamples + 1);
+}
 
+void KlavexAudioProcessor::RenderSamples (float* left, float* right, int numSamples, int stride)
+{
     // The chain runs in short runs, every sample through the same arithmetic in the same order
     // as a sample-by-sample loop:
     // - the engine, then the mono stages (wah, phaser, amplifier, saturation) and the muting fade
@@ -335,8 +357,6 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     float fade[kRunLength];
     StereoSample pairs[kRunLength];
 
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
     // Local references: the stores could otherwise alias the objects' float members and make the
     // compiler reload every pointer each sample.
     // A fade's action may swap the engine (see AdoptRebuiltEngine): it is looked up again then.
@@ -349,7 +369,6 @@ void KlavexAudioProcessor::RenderBlock (juce::AudioBuffer<float>& buffer)
     auto& volume = *outputVolume;
     auto& muting = mutingSystem;
     float feedbackAmount = pickupFeedback; // an action may change it
-    const int stride = holdSamples + 1; // each computed sample is output this many times
 
     // Mono stages and fade gains for samples [from, to); returns where it stopped: `to`, or just
     // after a fade's bottom, whose gain is left to take (`bottomAt`).

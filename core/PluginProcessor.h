@@ -14,6 +14,7 @@
 #include "effects/MutingSystem.h"
 #include "effects/Phaser.h"
 #include "effects/PingPongDelay.h"
+#include "effects/RateConverter.h"
 #include "effects/Reverb.h"
 #include "effects/VolumeWithMetering.h"
 #include "effects/WahWah.h"
@@ -104,6 +105,7 @@ public:
     //============================================================================== inspection
     float getInternalSampleRate() const noexcept { return internalSampleRate; }
     int getHoldSamples() const noexcept { return holdSamples; }
+    bool isConvertingRate() const noexcept { return rateConverter.IsActive(); }
     const juce::String& getSettingsFolder() const noexcept { return settingsFolder; }
     QelProgramManager* getProgramManager() const noexcept { return programManager.get(); }
     // Audio-thread objects: read them from tests and the editor only while no block runs.
@@ -136,6 +138,8 @@ private:
     juce::SpinLock midiQueueLock; // the audio thread only ever tries it
     float internalSampleRate = 44100.0f;
     int holdSamples = 1;
+    // Takes the internal rate to a device rate that is no whole multiple of it; inactive otherwise.
+    RateConverter rateConverter;
 
     AudioThreadHandover<CQelVrk> engine;
     std::unique_ptr<WahWahWrapper> wahWah;
@@ -225,6 +229,8 @@ private:
     // Whether the output is too quiet for any change to be heard as a click.
     bool IsInaudible() const noexcept;
     void RenderBlock (juce::AudioBuffer<float>& buffer);
+    // `numSamples` output pairs, each computed pair written `stride` times.
+    void RenderSamples (float* left, float* right, int numSamples, int stride);
     // Wah and amplifier filters, both delay lines and the reverb; audio thread.
     void ClearEffectStates();
     // A program change's work on the audio thread: the effects emptied and the recalled direct

@@ -8,7 +8,7 @@ PACKAGES=(
     juce-modules-source juce-tools
     libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libsamplerate0-dev
     xvfb xauth x11-utils lv2-dev sordi lilv-utils jalv jackd2 python3
     fonts-urw-base35 fonts-dejavu-core
     xdotool imagemagick

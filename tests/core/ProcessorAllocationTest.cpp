@@ -28,3 +28,35 @@ TEST (ProcessorAllocation, BlocksWithProgramChangesAndSwitchesAllocateNothing)
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (p.getCurrentProgram(), 9);
 }
+
+// At a rate that is converted (the converter's buffers are made by prepareToPlay), in blocks of
+// every size, one sample and larger than prepared ones included.
+TEST (ProcessorAllocation, ConvertedRatesAllocateNothingInBlocksOfAnySize)
+{
+    TempDataFolder data { TempDataFolder::BothRates {} };
+    KlavexAudioProcessor p (data.Path());
+    for (const double rate : { 32000.0, 64000.0 })
+    {
+        p.prepareToPlay (rate, 512);
+        ASSERT_TRUE (p.isConvertingRate());
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        p.processBlock (buffer, midi);
+
+        allocations.store (0);
+        counting = true;
+        int block = 0;
+        for (const int size : { 1, 1, 3, 64, 511, 512, 4096, 1, 777 })
+            for (int i = 0; i < 8; ++i, ++block)
+            {
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 30, (juce::uint8) 100), 0);
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, size);
+                p.processBlock (view, midi);
+            }
+        counting = false;
+        EXPECT_EQ (allocations.load(), 0) << rate << " Hz";
+        EXPECT_GT (buffer.getMagnitude (0, 0, 4096), 0.0f) << rate << " Hz: nothing sounded";
+    }
+}

@@ -51,13 +51,17 @@ TEST_F (ProcessorFrame, FrameworkFacts)
     EXPECT_TRUE (data.File ("Klavex.globals").existsAsFile());
 }
 
+// Whole multiples of the internal rates repeat each computed pair; every other rate is converted
+// from the nearer internal rate, with the delay that adds reported to the host.
 TEST_F (ProcessorFrame, SampleRatePolicy)
 {
-    struct Case { double deviceRate; float internalRate; int hold; };
+    struct Case { double deviceRate; float internalRate; int hold; bool converts; };
     const Case cases[] = {
-        { 44100, 44100, 0 }, { 48000, 48000, 0 }, { 88200, 44100, 1 }, { 96000, 48000, 1 },
-        { 176400, 44100, 3 }, { 192000, 48000, 3 }, { 384000, 48000, 7 }, { 32000, 44100, -1 },
-        { 22050, 44100, -1 },
+        { 44100, 44100, 0, false }, { 48000, 48000, 0, false }, { 88200, 44100, 1, false },
+        { 96000, 48000, 1, false }, { 144000, 48000, 2, false }, { 176400, 44100, 3, false },
+        { 192000, 48000, 3, false }, { 384000, 48000, 7, false }, { 32000, 44100, 0, true },
+        { 22050, 44100, 0, true }, { 8000, 44100, 0, true }, { 64000, 48000, 0, true },
+        { 44100, 44100, 0, false },
     };
     for (const auto& c : cases)
     {
@@ -65,6 +69,47 @@ TEST_F (ProcessorFrame, SampleRatePolicy)
         EXPECT_EQ (processor->getInternalSampleRate(), c.internalRate) << c.deviceRate;
         EXPECT_EQ (processor->getHoldSamples(), c.hold) << c.deviceRate;
         EXPECT_EQ (processor->getEngine()->Impl().sampleRate, c.internalRate) << c.deviceRate;
+        EXPECT_EQ (processor->isConvertingRate(), c.converts) << c.deviceRate;
+        if (c.converts)
+        {
+            EXPECT_GT (processor->getLatencySamples(), 0) << c.deviceRate;
+            EXPECT_LT (processor->getLatencySamples(), 0.006 * c.deviceRate) << c.deviceRate;
+        }
+        else
+        {
+            EXPECT_EQ (processor->getLatencySamples(), 0) << c.deviceRate;
+        }
+    }
+}
+
+// Below 44100 Hz the hold count came out at -1 and the renderer divided by zero at the first
+// block. Every rate plays, in blocks of any size, larger than prepared ones included.
+TEST_F (ProcessorFrame, EveryRatePlaysInBlocksOfAnySize)
+{
+    for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 50000.0, 64000.0, 100000.0, 144000.0 })
+    {
+        processor->prepareToPlay (rate, 256);
+        juce::MidiBuffer chord;
+        for (const int note : { 48, 60, 67 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+        float peak = 0.0f;
+        for (const int blockSize : { 1, 7, 256, 3000 })
+        {
+            for (int done = 0; done < 6000; done += blockSize)
+            {
+                const auto out = RunBlock (*processor, blockSize, chord);
+                chord.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int n = 0; n < blockSize; ++n)
+                        ASSERT_TRUE (std::isfinite (out.getSample (ch, n)) && std::abs (out.getSample (ch, n)) <= 1.0f)
+                            << rate << " Hz, blocks of " << blockSize;
+                peak = std::max (peak, Peak (out));
+            }
+        }
+        EXPECT_GT (peak, 0.05f) << rate << " Hz: the chord was not heard";
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        RunBlock (*processor, 16, off);
     }
 }
 
@@ -106,6 +151,44 @@ TEST_F (ProcessorFrame, HigherDeviceRatesRepeatEachComputedPair)
         for (int n = repeat; n < out.getNumSamples(); n += repeat)
             changes |= left[n] != left[n - repeat];
         EXPECT_TRUE (changes);
+    }
+}
+
+// A note played at a converted rate is heard as late as the latency the processor reports: its
+// onset, counted from the block that played it, minus the latency, falls where the onset falls
+// at the rate it is computed at.
+TEST_F (ProcessorFrame, ConvertedRatesReportTheDelayTheyAdd)
+{
+    constexpr int blockSize = 64, silentBlocks = 20;
+    // Where the note's onset (the first sample at a tenth of the peak of its first 50 ms) lies,
+    // in seconds after the block that plays it, less the reported latency.
+    const auto onsetSeconds = [&] (double rate) {
+        processor = std::make_unique<KlavexAudioProcessor> (data.Path());
+        processor->prepareToPlay (rate, blockSize);
+        SetParameter (*processor, Klavex::ReverbLevel, 0.0f);
+        SetParameter (*processor, Klavex::DelayLevel, 0.0f);
+        for (int b = 0; b < silentBlocks; ++b)
+            RunBlock (*processor, blockSize);
+        juce::MidiBuffer note;
+        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 120), 0);
+        std::vector<float> out;
+        for (int b = 0; b * blockSize < 0.05 * rate; ++b)
+        {
+            const auto block = RunBlock (*processor, blockSize, note);
+            note.clear();
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+        float peak = 0.0f;
+        for (const float x : out)
+            peak = std::max (peak, std::abs (x));
+        const auto onset = std::find_if (out.begin(), out.end(), [&] (float x) { return std::abs (x) >= 0.1f * peak; }) - out.begin();
+        return (static_cast<double> (onset) - processor->getLatencySamples()) / rate;
+    };
+    const double at44100 = onsetSeconds (44100.0), at48000 = onsetSeconds (48000.0);
+    for (const double rate : { 8000.0, 22050.0, 32000.0, 64000.0 })
+    {
+        const double computed = DeviceRatePlan::For (rate).internalRate == 44100.0f ? at44100 : at48000;
+        EXPECT_NEAR (onsetSeconds (rate) * rate, computed * rate, 2.5) << rate << " Hz";
     }
 }
 

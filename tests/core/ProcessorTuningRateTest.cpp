@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 // Each internal rate has a tuning table of its own: a table measured at one rate leaves the
 // strings 5 to 16 cents sharp at the other. The processor is always built at 44100 Hz first, so
@@ -193,46 +194,82 @@ TEST (ProcessorTuningRate, EngineSwapUnderARingingStringIsFaded)
     EXPECT_LT (peak (swapBlockStart - 8 * ms, swapBlockStart), 0.25f * level);
 }
 
+namespace
+{
+// Every key's first partial, in cents from its target, as a player hears it through a processor
+// built at 44100 Hz and prepared at `rate` (keys 0..59 are notes 29..88).
+std::vector<double> KeyCents (double rate, const std::vector<int>& keys)
+{
+    DataFolderWith data { { 44100.0f, SharedTable (44100.0f) }, { 48000.0f, SharedTable (48000.0f) } };
+    KlavexAudioProcessor p (data.Path());
+    p.prepareToPlay (rate, 512);
+    // Echoes of the key below would sit within the search band of the next one.
+    SetParameter (p, Klavex::ReverbLevel, 0.0f);
+    SetParameter (p, Klavex::DelayLevel, 0.0f);
+    const int settle = static_cast<int> (0.1 * rate);
+    const int window = static_cast<int> (0.5 * rate);
+    std::vector<double> cents;
+    for (const int k : keys)
+    {
+        juce::MidiBuffer on;
+        on.addEvent (juce::MidiMessage::noteOn (1, 41 + k, (juce::uint8) 100), 0);
+        RunBlock (p, settle, on);
+        const auto held = RunBlock (p, window);
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, 41 + k), 0);
+        RunBlock (p, static_cast<int> (rate), off);
+
+        const std::vector<float> signal (held.getReadPointer (0), held.getReadPointer (0) + window);
+        const double target = 440.0 * std::pow (2.0, (29 + k - 69) / 12.0);
+        cents.push_back (1200.0 * std::log2 (PitchMeasure::FundamentalHz (signal, rate, target) / target));
+    }
+    return cents;
+}
+
+// The band of the engine's own pitch test.
+void ExpectInTune (double cents, int key, double rate)
+{
+    EXPECT_GT (cents, -12.0) << "key " << key << " at " << rate;
+    EXPECT_LT (cents, 5.0) << "key " << key << " at " << rate;
+}
+} // namespace
+
 // Pitch as a player hears it through the processor, built at 44100 Hz and prepared at each rate:
 // every key's first partial within the band of the engine's own pitch test at both rates.
 TEST (ProcessorTuningRate, EveryKeyInTuneAtBothRates)
 {
-    std::vector<double> cents[2];
-    const double rates[2] = { 44100.0, 48000.0 };
-    for (int r = 0; r < 2; ++r)
-    {
-        DataFolderWith data { { 44100.0f, SharedTable (44100.0f) }, { 48000.0f, SharedTable (48000.0f) } };
-        KlavexAudioProcessor p (data.Path());
-        p.prepareToPlay (rates[r], 512);
-        // Echoes of the key below would sit within the search band of the next one.
-        SetParameter (p, Klavex::ReverbLevel, 0.0f);
-        SetParameter (p, Klavex::DelayLevel, 0.0f);
-        const int settle = static_cast<int> (0.1 * rates[r]);
-        const int window = static_cast<int> (0.5 * rates[r]);
-        for (int k = 0; k < 60; ++k)
-        {
-            juce::MidiBuffer on;
-            on.addEvent (juce::MidiMessage::noteOn (1, 41 + k, (juce::uint8) 100), 0);
-            RunBlock (p, settle, on);
-            const auto held = RunBlock (p, window);
-            juce::MidiBuffer off;
-            off.addEvent (juce::MidiMessage::noteOff (1, 41 + k), 0);
-            RunBlock (p, static_cast<int> (rates[r]), off);
-
-            const std::vector<float> signal (held.getReadPointer (0), held.getReadPointer (0) + window);
-            const double target = 440.0 * std::pow (2.0, (29 + k - 69) / 12.0);
-            cents[r].push_back (1200.0 * std::log2 (PitchMeasure::FundamentalHz (signal, rates[r], target) / target));
-        }
-    }
+    std::vector<int> keys (60);
+    std::iota (keys.begin(), keys.end(), 0);
+    const auto at44100 = KeyCents (44100.0, keys);
+    const auto at48000 = KeyCents (48000.0, keys);
 
     std::printf ("note  cents@44100  cents@48000\n");
     for (int k = 0; k < 60; ++k)
     {
-        std::printf ("%4d  %+11.2f  %+11.2f\n", 29 + k, cents[0][k], cents[1][k]);
-        for (int r = 0; r < 2; ++r)
+        std::printf ("%4d  %+11.2f  %+11.2f\n", 29 + k, at44100[k], at48000[k]);
+        ExpectInTune (at44100[k], k, 44100.0);
+        ExpectInTune (at48000[k], k, 48000.0);
+    }
+}
+
+// Rates that are no whole multiple of 44100 or 48000 Hz are converted from the nearer one: the
+// keys sound where they sound at that rate (the conversion moves no pitch), so within the same
+// band. Before, 64000 Hz held each 44100 Hz pair for one sample, 556 cents flat, and the lower
+// rates stopped the renderer at once.
+TEST (ProcessorTuningRate, KeysInTuneAtConvertedRates)
+{
+    const std::vector<int> keys { 0, 12, 24, 31, 40, 47, 59 }; // F1 .. E6, A4 among them
+    const auto direct44100 = KeyCents (44100.0, keys);
+    const auto direct48000 = KeyCents (48000.0, keys);
+    for (const double rate : { 8000.0, 22050.0, 32000.0, 50000.0, 64000.0 })
+    {
+        const auto& direct = DeviceRatePlan::For (rate).internalRate == 44100.0f ? direct44100 : direct48000;
+        const auto cents = KeyCents (rate, keys);
+        for (size_t i = 0; i < keys.size(); ++i)
         {
-            EXPECT_GT (cents[r][k], -12.0) << "key " << k << " at " << rates[r];
-            EXPECT_LT (cents[r][k], 5.0) << "key " << k << " at " << rates[r];
+            std::printf ("%.0f Hz  note %d  %+.2f cents (%+.2f computed)\n", rate, 29 + keys[i], cents[i], direct[i]);
+            ExpectInTune (cents[i], keys[i], rate);
+            EXPECT_NEAR (cents[i], direct[i], 0.5) << "key " << keys[i] << " at " << rate;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/host/PluginHost.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +13,8 @@ namespace
 {
 using HostedAudio = HostedPlugin;
 
-constexpr double allRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+// The multiples of 44100 and 48000 Hz, and rates that are converted from one of them.
+constexpr double allRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 22050.0, 32000.0, 64000.0 };
 constexpr int allBlockSizes[] = { 1, 64, 256, 511, 1024, 2048 };
 
 // After the last note, program 0 (which empties the echoes) and `seconds` of playing, the last
@@ -50,6 +52,26 @@ TEST_P (HostedAudio, EveryRateAndBlockSizeWithRandomMidiStaysCleanAndEndsInSilen
         EXPECT_GT (check.peak, 0.01f) << rate << " Hz: the random notes were not heard";
         SCOPED_TRACE (::testing::Message() << rate << " Hz, the tail");
         EXPECT_LT (PeakOfTheTail (*plugin, rate, tailSeconds), silence) << "still sounding " << tailSeconds << " s after the end";
+    }
+}
+
+// Rates that are converted delay the sound by a few samples, and the host is told, so that it can
+// line the instrument up with other tracks; the multiples add nothing.
+TEST_P (HostedAudio, ConvertedRatesReportTheirLatency)
+{
+    auto plugin = Load();
+    ASSERT_NE (plugin, nullptr);
+    for (const double rate : allRates)
+    {
+        Reprepare (*plugin, rate, 256);
+        SampleCheck check; // an LV2 plug-in reports its latency from a block
+        Play (*plugin, check, 256, { 256 });
+        const bool multiple = std::fmod (rate, 44100.0) == 0.0 || std::fmod (rate, 48000.0) == 0.0;
+        if (multiple)
+            EXPECT_EQ (plugin->getLatencySamples(), 0) << rate << " Hz";
+        else
+            EXPECT_GT (plugin->getLatencySamples(), 0) << rate << " Hz";
+        EXPECT_LT (plugin->getLatencySamples(), 0.003 * rate) << rate << " Hz";
     }
 }
 
@@ -101,14 +123,14 @@ TEST_P (HostedAudio, AutomationInSubBlocksAndFromAnotherThread)
 }
 
 // releaseResources / prepareToPlay at changing rates (the internal rate switching between 44100
-// and 48000 Hz), and reset between blocks: the instrument keeps playing and ends in silence.
+// and 48000 Hz, the rate converter coming and going), and reset between blocks: the instrument keeps playing and ends in silence.
 TEST_P (HostedAudio, PrepareReleaseCyclesAndReset)
 {
     auto plugin = Load();
     ASSERT_NE (plugin, nullptr);
     SampleCheck check;
     for (int cycle = 0; cycle < 2; ++cycle)
-        for (const double rate : { 44100.0, 96000.0, 48000.0, 88200.0, 192000.0, 176400.0 })
+        for (const double rate : { 44100.0, 96000.0, 32000.0, 48000.0, 88200.0, 64000.0, 192000.0, 22050.0, 176400.0 })
         {
             SCOPED_TRACE (::testing::Message() << "cycle " << cycle << ", " << rate << " Hz");
             Reprepare (*plugin, rate, 512);

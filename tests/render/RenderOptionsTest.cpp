@@ -52,6 +52,13 @@ TEST (RenderOptions, ValuesTakeBothSpellingsAndSettingsKeepTheirOrder)
     EXPECT_EQ (options.output.getFileName(), "-out.wav");
 }
 
+// Any whole rate a sound card or host may run at, not only the multiples of 44100 and 48000.
+TEST (RenderOptions, TakesEveryWholeRateFrom8000To384000)
+{
+    for (const int rate : { 8000, 22050, 32000, 50000, 64000, 384000 })
+        EXPECT_EQ (Parse ({ "--rate", juce::String (rate), "in.mid", "out.wav" }).rate, rate);
+}
+
 TEST (RenderOptions, ListingProgramsNeedsNoFiles)
 {
     EXPECT_TRUE (Parse ({ "--list-programs" }).listPrograms);
@@ -65,8 +72,9 @@ TEST (RenderOptions, RefusesWhatMakesNoSense)
         { { "in.mid" }, "expected INPUT.mid and OUTPUT.wav" },
         { { "a.mid", "b.wav", "c.wav" }, "too many arguments" },
         { { "in.mid", "out.wav", "--rate" }, "--rate needs a value" },
-        { { "--rate", "44100.5", "in.mid", "out.wav" }, "not supported" },
-        { { "--rate", "22050", "in.mid", "out.wav" }, "not supported" },
+        { { "--rate", "44100.5", "in.mid", "out.wav" }, "--rate 44100.5 must be a whole number of Hz from 8000 to 384000" },
+        { { "--rate", "7999", "in.mid", "out.wav" }, "--rate 7999 must be" },
+        { { "--rate", "384001", "in.mid", "out.wav" }, "--rate 384001 must be" },
         { { "--block-size", "65537", "in.mid", "out.wav" }, "--block-size 65537" },
         { { "--block-size", "12abc", "in.mid", "out.wav" }, "--block-size 12abc" },
         { { "--tail", "nan", "in.mid", "out.wav" }, "--tail nan" },

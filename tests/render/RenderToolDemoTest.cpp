@@ -149,3 +149,30 @@ TEST (RenderDemo, FirstNoteIsNotCaughtInTheSwitchFade)
         EXPECT_GT (firstBar, 0.7 * secondBar) << "program " << program;
     }
 }
+
+// Other rates are converted from the nearer internal rate, which delays the sound by a few
+// samples: the tool makes up for it, so the riff starts when it starts at 44100 Hz, and the file
+// has the length asked for.
+TEST (RenderDemo, AtConvertedRatesTheRiffKeepsItsTimingAndLength)
+{
+    RenderFolder folder;
+    // Where the first note sets in: the first sample at a tenth of the peak of the first 0.1 s.
+    const auto onsetSeconds = [] (const std::vector<float>& left, double rate) {
+        const auto window = static_cast<size_t> (0.1 * rate);
+        const float peak = Peak (left, 0, window);
+        EXPECT_GT (peak, 0.02f) << rate << " Hz: the first note was not heard";
+        size_t n = 0;
+        while (n < window && std::abs (left[n]) < 0.1f * peak)
+            ++n;
+        return static_cast<double> (n) / rate;
+    };
+    const auto base = folder.RenderAndRead ("44k.wav", { "--tail", "1" });
+    const double baseOnset = onsetSeconds (base.left, 44100.0);
+    for (const int rate : { 8000, 32000, 64000 })
+    {
+        const auto wav = folder.RenderAndRead ("rate.wav", { "--rate", juce::String (rate), "--tail", "1" });
+        EXPECT_EQ (wav.sampleRate, rate);
+        EXPECT_EQ (wav.Frames(), ExpectedFrames (1.0, rate));
+        EXPECT_NEAR (onsetSeconds (wav.left, rate), baseOnset, 0.0005) << rate << " Hz";
+    }
+}

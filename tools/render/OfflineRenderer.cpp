@@ -18,12 +18,21 @@ OfflineRenderer::OfflineRenderer (KlavexAudioProcessor& p, double sampleRate, in
         none.clear();
         left -= n;
     }
+    latency = processor.getLatencySamples();
 }
 
 const juce::AudioBuffer<float>& OfflineRenderer::RenderBlock (MidiBlockFeeder& feeder, int numSamples)
 {
+    // The events run ahead of the output by the processor's latency, so that an event's sound
+    // lands at its own time in the output: the first samples after the settling are not returned.
+    for (int n; (n = static_cast<int> (std::min<juce::int64> (latency - lead, blockSize))) > 0; lead += n)
+    {
+        midi.clear();
+        feeder.Fill (lead, n, midi);
+        Process (midi, n);
+    }
     midi.clear();
-    feeder.Fill (position, numSamples, midi);
+    feeder.Fill (position + latency, numSamples, midi);
     return RenderBlock (midi, numSamples);
 }
 

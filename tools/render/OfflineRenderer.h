@@ -19,9 +19,11 @@ public:
     OfflineRenderer (KlavexAudioProcessor& processor, double sampleRate, int blockSize);
 
     // Renders the next `numSamples` (at most the block size) with the events the feeder holds
-    // for them. The buffer stays valid until the next call.
+    // for them, heard at their own time whatever the processor's latency (a converted rate). The
+    // buffer stays valid until the next call.
     const juce::AudioBuffer<float>& RenderBlock (MidiBlockFeeder& feeder, int numSamples);
-    // The same with the block's MIDI given directly (cleared after use).
+    // The same with the block's MIDI given directly (cleared after use): heard the processor's
+    // latency later.
     const juce::AudioBuffer<float>& RenderBlock (juce::MidiBuffer& midi, int numSamples);
 
     juce::int64 Position() const noexcept { return position; }
@@ -33,6 +35,8 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::int64 position = 0; // samples rendered since the settling ended
+    int latency = 0;          // the processor's, in samples
+    juce::int64 lead = 0;     // samples of that latency rendered (and not returned) so far
 
     void Process (juce::MidiBuffer& events, int numSamples);
 };

@@ -32,23 +32,15 @@ bool ParseWholeNumber (const juce::String& text, int& value)
     return true;
 }
 
-juce::String RateList()
-{
-    juce::StringArray names;
-    for (int rate : SupportedRenderRates())
-        names.add (juce::String (rate));
-    return names.joinIntoString (", ");
-}
-
 using OptionHandler = std::function<bool (const juce::String& value, RenderOptions&, juce::String& error)>;
 
 bool SetRate (const juce::String& value, RenderOptions& options, juce::String& error)
 {
     int rate = 0;
-    const auto& rates = SupportedRenderRates();
-    if (! ParseWholeNumber (value, rate) || std::find (rates.begin(), rates.end(), rate) == rates.end())
+    if (! ParseWholeNumber (value, rate) || rate < minRenderRate || rate > maxRenderRate)
     {
-        error = "--rate " + value + " is not supported (use one of " + RateList() + ")";
+        error = "--rate " + value + " must be a whole number of Hz from " + juce::String (minRenderRate) + " to "
+                + juce::String (maxRenderRate);
         return false;
     }
     options.rate = rate;
@@ -183,14 +175,6 @@ bool CheckStartingValuesChoice (const RenderOptions& options, juce::String& erro
 }
 } // namespace
 
-const std::vector<int>& SupportedRenderRates()
-{
-    // 48000 Hz and its multiples up to 384000 run at 48000 inside; every other rate runs at
-    // 44100, so only its whole multiples come out at the right pitch.
-    static const std::vector<int> rates { 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
-    return rates;
-}
-
 namespace
 {
 // --help wins over everything else on the line, mistakes included.
@@ -314,8 +298,10 @@ juce::String RenderUsage()
            "OUTPUT.wav is never the input file, and a file already there is replaced only with --force.\n"
            "\n"
            "Audio:\n"
-           "  --rate HZ            output rate: " + RateList() + " (default 44100);\n"
-           "                       the instrument computes at 44100 or 48000 and repeats samples above\n"
+           "  --rate HZ            output rate, " + juce::String (minRenderRate) + " to " + juce::String (maxRenderRate)
+           + " (default 44100); the instrument computes\n"
+           "                       at 44100 or 48000: their multiples repeat samples, other rates are\n"
+           "                       converted from the nearer one\n"
            "  --block-size N       samples per processing block, 1..65536 (default 512); MIDI events act\n"
            "                       at the start of the block that holds them, as in the plug-in\n"
            "  --bit-depth 16|24|32 sample format; 32 is floating point (default 24)\n"

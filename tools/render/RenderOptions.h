@@ -42,9 +42,9 @@ struct RenderOptions
     juce::StringArray ignoredByListing;
 };
 
-// The device rates at which the processor plays in tune: multiples of its internal rates that
-// its zero-order hold reproduces exactly.
-const std::vector<int>& SupportedRenderRates();
+// The output rates a render may have (in whole Hz, as a WAV file holds them).
+constexpr int minRenderRate = 8000;
+constexpr int maxRenderRate = 384000;
 
 // Parses the arguments after the program name. Returns false with a one-line `error` when they
 // make no sense. Program numbers and names are checked later, against the bank.
