@@ -64,8 +64,10 @@ TEST_P (HostedAudio, ConvertedRatesReportTheirLatency)
     for (const double rate : allRates)
     {
         Reprepare (*plugin, rate, 256);
-        SampleCheck check; // an LV2 plug-in reports its latency from a block
+        // An LV2 plug-in reports its latency from a block, a VST3 one through the message thread.
+        SampleCheck check;
         Play (*plugin, check, 256, { 256 });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         const bool multiple = std::fmod (rate, 44100.0) == 0.0 || std::fmod (rate, 48000.0) == 0.0;
         if (multiple)
             EXPECT_EQ (plugin->getLatencySamples(), 0) << rate << " Hz";

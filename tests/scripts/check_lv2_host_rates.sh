@@ -38,7 +38,7 @@ for RATE in "${RATES[@]}"; do
         fi
 
         python3 - "$WORK/out.wav" "$RATE" <<'PY'
-import math, struct, sys, wave
+import cmath, math, struct, sys, wave
 with wave.open(sys.argv[1]) as w:
     channels, width, frames, rate = w.getnchannels(), w.getsampwidth(), w.getnframes(), w.getframerate()
     raw = w.readframes(frames)
@@ -54,20 +54,20 @@ assert peak > 0.05, "silent (peak %.4f)" % peak
 # The held note: from 0.15 s after the first strike heard that has 1 s of recording after it.
 onset = next(i for i, v in enumerate(left) if abs(v) > 0.3 * peak and i + rate <= len(left))
 x = left[onset + int(0.15 * rate):onset + int(0.75 * rate)]
-# Normalised autocorrelation over periods within 6 % of A4's, refined by a parabola.
-def r(lag):
-    a, b = x[:-lag], x[lag:]
-    num = sum(p * q for p, q in zip(a, b))
-    return num / math.sqrt(sum(p * p for p in a) * sum(q * q for q in b))
-period = rate / 440.0
-lags = range(int(period / 1.06), int(period * 1.06) + 2)
-scores = {lag: r(lag) for lag in lags}
-best = max(lags[1:-1], key=lambda lag: scores[lag])
-a, b, c = scores[best - 1], scores[best], scores[best + 1]
-lag = best + 0.5 * (a - c) / (a - 2 * b + c)
-hz = rate / lag
+# The first partial: the peak of the Hann-windowed spectrum between 300 and 600 Hz (the fault this
+# guards against played A4 at 319 Hz), found on a 1 Hz grid and then on a 0.02 Hz one (0.08 cents).
+n = len(x)
+xw = [v * (0.5 - 0.5 * math.cos(2 * math.pi * i / (n - 1))) for i, v in enumerate(x)]
+def magnitude(f):
+    step, z, acc = cmath.exp(-2j * math.pi * f / rate), 1 + 0j, 0j
+    for v in xw:
+        acc += v * z
+        z *= step
+    return abs(acc)
+hz = max((magnitude(f), f) for f in range(300, 601))[1]
+hz = max((magnitude(f), f) for f in [hz - 1 + 0.02 * k for k in range(101)])[1]
 cents = 1200 * math.log2(hz / 440.0)
-print("%d Hz: held A4 at %.2f Hz (%+.1f cents), peak %.3f" % (rate, hz, cents, peak))
+print("%d Hz: held A4 at %.2f Hz (%+.2f cents), peak %.3f" % (rate, hz, cents, peak))
 # The band of the instrument's own pitch tests.
 assert -12.0 < cents < 5.0, "out of tune"
 PY
