@@ -4,6 +4,10 @@ set(KLAVEX_LV2_URI "https://orvanta.com/plugins/klavex")
 
 juce_add_plugin(Klavex
     COMPANY_NAME "Orvanta"
+    # Hosts show these as the maker's homepage and e-mail (the LV2 metadata's foaf:homepage and
+    # foaf:mbox, which must be URIs); left empty they point at the bundle's own folder.
+    COMPANY_WEBSITE "${KLAVEX_LV2_URI}"
+    COMPANY_EMAIL "mailto:klavex@orvanta.com"
     PRODUCT_NAME "Klavex"
     DESCRIPTION "Physical-modelling electric clavinet with guitar effects"
     VERSION ${PROJECT_VERSION}

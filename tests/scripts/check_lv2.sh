@@ -34,6 +34,15 @@ if [ -n "$UNEXPECTED" ]; then
 fi
 echo "$OUT" | grep -q "checked [0-9]* restrictions"
 
+# The maker's homepage and e-mail are real addresses: an empty <> would resolve to the bundle's
+# own folder, which hosts then show as both.
+MAKER=$(cat "$BUNDLE"/*.ttl)
+if echo "$MAKER" | grep -E -q 'foaf:(homepage|mbox)[[:space:]]*<>'; then
+    echo "empty foaf:homepage or foaf:mbox in the bundle's metadata"; exit 1
+fi
+echo "$MAKER" | grep -E -q 'foaf:homepage[[:space:]]*<https://[^>]+>' || { echo "no foaf:homepage"; exit 1; }
+echo "$MAKER" | grep -E -q 'foaf:mbox[[:space:]]*<mailto:[^@>]+@[^>]+>' || { echo "no foaf:mbox"; exit 1; }
+
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 cp -r "$BUNDLE" "$TMP/"
