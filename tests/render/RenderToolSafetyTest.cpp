@@ -1,7 +1,13 @@
 #include "RenderTestSupport.h"
 #include "tools/render/RenderOptions.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // What a new user meets first: files the tool must never destroy, a data folder that cannot be
 // used, what it says about a render, and the help it gives on the command line.
@@ -218,5 +224,101 @@ TEST (RenderSafety, ListingSaysWhatItIgnoresAndHelpWinsOverEverything)
         const auto run = RunTool (args);
         EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << ": " << run.output;
         EXPECT_TRUE (run.output.startsWith ("Usage: klavex-render")) << run.output;
+    }
+}
+
+namespace
+{
+// A bank of `count` copies of the first factory program, as a user's large collection.
+bool WriteLargeBank (const juce::File& bank, int count)
+{
+    const auto factory = juce::XmlDocument::parse (
+        DemoPhrase().getParentDirectory().getParentDirectory().getChildFile ("QKVX_FactoryBank.xml"));
+    auto* first = factory != nullptr ? factory->getChildByName ("Program") : nullptr;
+    if (first == nullptr)
+        return false;
+    juce::XmlElement root ("Klavex");
+    for (int i = 0; i < count; ++i)
+    {
+        auto* program = new juce::XmlElement (*first);
+        program->setAttribute ("ID", i);
+        program->setAttribute ("Name", "Collected " + juce::String (i));
+        root.addChildElement (program);
+    }
+    return root.writeTo (bank);
+}
+
+// Starts the tool with its output thrown away; the process ID, or -1.
+pid_t StartTool (const juce::StringArray& args)
+{
+    std::vector<std::string> words { KLAVEX_RENDER_TOOL };
+    for (const auto& arg : args)
+        words.push_back (arg.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
+
+// The exit status, or -1 when the process is still running after `milliseconds` (it is then killed).
+int ExitStatusWithin (pid_t pid, int milliseconds)
+{
+    for (int waited = 0; waited <= milliseconds; waited += 10)
+    {
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) == pid)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        juce::Thread::sleep (10);
+    }
+    kill (pid, SIGKILL);
+    waitpid (pid, nullptr, 0);
+    return -1;
+}
+} // namespace
+
+// Ctrl-C ends the tool within moments whatever it is doing, with the shell's status for it, and
+// leaves no output behind: while it loads a bank of 10,000 programs, and while it renders.
+TEST (RenderSafety, CtrlCStopsAtOnceWithStatus130)
+{
+    RenderFolder folder;
+    const auto song = folder.File ("long.mid");
+    ASSERT_TRUE (WriteMidiFile (song, { { 0.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
+                                        { 1200.0, juce::MidiMessage::noteOff (1, 60) } }));
+    const auto outputFolder = folder.File ("takes");
+    ASSERT_TRUE (outputFolder.createDirectory());
+    const auto args = WithData (folder, { "--max-length", "1300", "--tail", "0", song.getFullPathName(),
+                                          outputFolder.getChildFile ("take.wav").getFullPathName() });
+
+    // While rendering: once the unfinished output file shows up.
+    {
+        const auto pid = StartTool (args);
+        ASSERT_GT (pid, 0);
+        for (int waited = 0; waited < 60000 && outputFolder.getNumberOfChildFiles (juce::File::findFiles, "*") == 0; waited += 10)
+            juce::Thread::sleep (10);
+        ASSERT_EQ (outputFolder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "the render did not start";
+        kill (pid, SIGINT);
+        EXPECT_EQ (ExitStatusWithin (pid, 3000), 130) << "while rendering";
+        EXPECT_EQ (outputFolder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "the unfinished output is left";
+    }
+
+    // While loading a large bank.
+    {
+        ASSERT_TRUE (WriteLargeBank (folder.DataFolder().getChildFile ("Klavex.programs"), 10000));
+        const auto pid = StartTool (args);
+        ASSERT_GT (pid, 0);
+        juce::Thread::sleep (300);
+        kill (pid, SIGINT);
+        EXPECT_EQ (ExitStatusWithin (pid, 3000), 130) << "while loading the bank";
+        EXPECT_EQ (outputFolder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     }
 }

@@ -18,6 +18,9 @@ public:
     bool Write (const juce::AudioBuffer<float>& block, juce::String& error);
     bool Commit (juce::String& error);
 
+    // Where the samples go until Commit.
+    juce::File TemporaryFile() const { return temporary != nullptr ? temporary->getFile() : juce::File(); }
+
 private:
     juce::File destination;
     std::unique_ptr<juce::TemporaryFile> temporary;

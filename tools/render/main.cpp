@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "core/PluginProcessor.h"
 #include "tools/render/MidiFileLoader.h"
 #include "tools/render/OfflineRenderer.h"
@@ -19,11 +21,35 @@
 
 namespace
 {
-// Set by Ctrl-C or a termination request: the render stops and discards its unfinished file.
-std::atomic<bool> stopRequested { false };
+// The unfinished output file while a render writes it, for the signal handler to remove.
+char unfinishedOutputPath[4096];
+std::atomic<bool> outputUnfinished { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "read by a signal handler");
 
-extern "C" void RequestStop (int) { stopRequested = true; }
+// Ctrl-C or a termination request ends the tool at once, whatever it is doing (loading a large
+// bank, measuring a tuning table, rendering), with the shell's status for that signal (130 for
+// SIGINT, 143 for SIGTERM). Files of the data folder are only ever replaced whole, so stopping
+// between two of its steps leaves nothing half written; the unfinished output is removed.
+extern "C" void StopAtOnce (int signalNumber)
+{
+    if (outputUnfinished.load())
+        ::unlink (unfinishedOutputPath);
+    static const char message[] = "klavex-render: interrupted; no output written\n";
+    [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message, sizeof (message) - 1);
+    ::_exit (128 + signalNumber);
+}
+
+// Marks the output file as unfinished for as long as it lives.
+struct UnfinishedOutput
+{
+    explicit UnfinishedOutput (const juce::File& file)
+    {
+        juce::zeromem (unfinishedOutputPath, sizeof (unfinishedOutputPath));
+        file.getFullPathName().copyToUTF8 (unfinishedOutputPath, sizeof (unfinishedOutputPath) - 1);
+        outputUnfinished = true;
+    }
+    ~UnfinishedOutput() { outputUnfinished = false; }
+};
 
 int Fail (const RenderFailure& failure)
 {
@@ -66,6 +92,7 @@ std::optional<RenderFailure> Render (KlavexAudioProcessor& processor, const Load
     juce::String error;
     if (! output.Open (options.output, options.rate, options.bitDepth, error))
         return RenderFailure { RenderFailure::fileProblem, error };
+    const UnfinishedOutput unfinished (output.TemporaryFile());
 
     RenderLength length (midi.endSeconds, options.tailSeconds, options.rate);
     std::fprintf (stderr, "klavex-render: rendering %s: %s of MIDI, then %s\n", options.input.getFileName().toRawUTF8(),
@@ -79,8 +106,6 @@ std::optional<RenderFailure> Render (KlavexAudioProcessor& processor, const Load
 
     for (int n; (n = length.NextBlock (renderer.Position(), options.blockSize)) > 0;)
     {
-        if (stopRequested)
-            return RenderFailure { RenderFailure::fileProblem, "interrupted; no output written" };
         const auto start = renderer.Position();
         const auto& block = renderer.RenderBlock (feeder, n);
         length.Observe (block, start);
@@ -174,8 +199,8 @@ int Run (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
-    std::signal (SIGINT, RequestStop);
-    std::signal (SIGTERM, RequestStop);
+    std::signal (SIGINT, StopAtOnce);
+    std::signal (SIGTERM, StopAtOnce);
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
