@@ -120,7 +120,9 @@ function(klavex_link_shared_code target)
 endfunction()
 
 file(GLOB KLAVEX_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
-add_executable(klavex_tests ${KLAVEX_CORE_TEST_SOURCES})
+# The standalone's settings file code is compiled in too: the damaged-files tests feed it, and
+# run in the sanitizer builds, which do not build the standalone program.
+add_executable(klavex_tests ${KLAVEX_CORE_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/standalone/SettingsFile.cpp)
 klavex_link_shared_code(klavex_tests)
 target_link_libraries(klavex_tests PRIVATE GTest::gtest)
 # Tuning tables measured once per build of a test program, shared by its test processes (the

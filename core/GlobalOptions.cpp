@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/Retuner.h"
+#include "core/UntrustedXml.h"
 #include "programs/ProgramBankFile.h"
 
 // Options shared by every instance on the machine ("Klavex.globals" in the data folder), stored as
@@ -16,6 +17,15 @@ int IndexLimitedTo0To2 (const juce::String& text)
     return juce::jlimit (0, 2, LeadingInt (text));
 }
 } // namespace
+
+void KlavexAudioProcessor::SetAsideDamagedGlobalOptions (const juce::File& optionsFile)
+{
+    const auto parsed = UntrustedXml::ParseFile (optionsFile);
+    const bool damaged = parsed.problem == UntrustedXml::Problem::damaged
+                         || (parsed.root != nullptr && ! parsed.root->hasTagName ("PROPERTIES"));
+    if (damaged)
+        ProgramBankFile::SetAside (optionsFile);
+}
 
 juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String& key, const juce::String& defaultValue)
 {

@@ -88,6 +88,7 @@ void KlavexAudioProcessor::Construct()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    SetAsideDamagedGlobalOptions (options.getDefaultFile());
     globalOptions = std::make_unique<juce::PropertiesFile> (options);
     globalOptions->save(); // creates the data folder, so every later file operation finds it
 

@@ -74,6 +74,16 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // What restoring a state blob did, for callers that tell the user (the renderer).
+    struct StateRestore
+    {
+        bool recognised = false; // a Klavex state, read
+        int parametersSet = 0;   // entries with a known ID and a usable value
+        juce::String problem;    // why the blob is not a Klavex state
+    };
+    // setStateInformation, saying what it did.
+    StateRestore RestoreState (const void* data, int sizeInBytes);
+
     //============================================================================== own operations
     void ResetDSP (float rate);
     // Path of the tuning table for an internal rate (one file per rate).
@@ -205,6 +215,10 @@ private:
     static BusesProperties Buses();
     void Construct();
     void ReadGlobalOptions();
+    // The framework's options reader must never see a file that is not a safe, well-formed
+    // options file: such a file is moved aside ("Klavex.globals.corrupt") and the options start
+    // from their defaults.
+    static void SetAsideDamagedGlobalOptions (const juce::File& optionsFile);
     void ResendAllParameters();
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 

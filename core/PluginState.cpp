@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/UntrustedXml.h"
 #include "programs/ProgramBankFile.h"
 #include "programs/ProgramManager.h"
 #include "programs/ProgramValues.h"
@@ -12,16 +13,24 @@ const juce::String stateTagName ("Klavex"); // the program bank's root name
 // The host's binary XML wrapper: "VC2!", the text length, the text, a zero byte. The text is
 // copied out first so that a damaged blob (a length past its end, a multi-byte character cut
 // off at the end) can never make the parser read beyond the host's buffer.
-std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int sizeInBytes, juce::String& problem)
 {
     constexpr juce::uint32 magic = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    {
+        problem = "it is not in the plug-in state format";
         return {};
+    }
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
     if (length <= 0)
+    {
+        problem = "its length field is not positive";
         return {};
+    }
     const std::string text (static_cast<const char*> (data) + 8, static_cast<size_t> (std::min (length, sizeInBytes - 8)));
-    return juce::parseXML (juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size())));
+    auto parsed = UntrustedXml::Parse (juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size())));
+    problem = parsed.message;
+    return std::move (parsed.root);
 }
 
 juce::XmlElement* FirstProgramElement (const juce::XmlElement& root)
@@ -58,20 +67,32 @@ void KlavexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KlavexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = ReadStateXml (data, sizeInBytes);
-    if (getEngine() == nullptr)
-        return;
+    RestoreState (data, sizeInBytes);
+}
 
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTagName))
+KlavexAudioProcessor::StateRestore KlavexAudioProcessor::RestoreState (const void* data, int sizeInBytes)
+{
+    StateRestore restore;
+    const auto xml = ReadStateXml (data, sizeInBytes, restore.problem);
+    if (getEngine() == nullptr)
+        return restore;
+
+    if (xml != nullptr && ! xml->getTagName().equalsIgnoreCase (stateTagName))
+        restore.problem = "its root element is <" + xml->getTagName() + ">, not <" + stateTagName + ">";
+    else if (xml != nullptr)
     {
+        restore.recognised = true;
         if (auto* program = FirstProgramElement (*xml))
         {
             const int index = ProgramBankFile::ParseLeadingInt (program->getStringAttribute ("ProgramIndex"));
             if (programManager != nullptr && juce::isPositiveAndBelow (index, programManager->GetNumPrograms()))
                 programManager->currentIndex = index;
-            ProgramValues::Apply (*program, getParameters());
+            // Unknown IDs and values that are not numbers in range are passed over: each
+            // parameter without a usable entry keeps its value.
+            restore.parametersSet = ProgramValues::Apply (*program, getParameters(), ProgramValues::ValueRule::stateBlob);
         }
     }
     // Also after a blob that restored nothing: the editor then shows what is really current.
     sendActionMessage ("ProgramChanged");
+    return restore;
 }

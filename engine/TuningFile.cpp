@@ -1,11 +1,14 @@
 #include "TuningFile.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -52,6 +55,37 @@ TuningData Decode (const unsigned char* image)
 
 bool HasPath (const char* path) { return path != nullptr && path[0] != '\0'; }
 
+// Whether `value` lies in [low, high]; false for NaN.
+bool Within (float value, double low, double high) { return value >= low && value <= high; }
+
+// Whether every number of a table is one a measurement for `tuningA4` gives: each key's target is
+// its equal-tempered pitch (within a quarter of a semitone), the adjustment raises it by more
+// than nothing and at most half of it, and the pitch reached lies between the target and a
+// semitone above. A flipped bit, a sign, zero, infinity or NaN fails: such a table would size
+// the strings from nonsense.
+bool Plausible (const TuningData& data, float tuningA4)
+{
+    const double quarterTone = std::pow (2.0, 1.0 / 24.0);
+    const double semitone = std::pow (2.0, 1.0 / 12.0);
+    for (int k = 0; k < Vrkns::kKeyCount; ++k)
+    {
+        const double equalTempered = tuningA4 * std::pow (2.0, (Vrkns::kStringNoteOffset + k - 69) / 12.0);
+        const float target = data.targetFreq[k];
+        if (! Within (target, equalTempered / quarterTone, equalTempered * quarterTone)
+            || ! Within (data.adjustment[k], 1.0e-3, 0.5 * target)
+            || ! Within (data.reachedFreq[k], target, target * semitone))
+            return false;
+    }
+    return true;
+}
+
+// Only a regular file (or a link to one) is opened: opening a pipe would wait for a writer.
+bool IsRegularFile (const char* path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (path, error);
+}
+
 // A name no other writer uses at the same time, so that two engines built at once for different
 // A4 values never interleave their bytes in one temporary file.
 std::string TemporaryNameFor (const char* path)
@@ -72,7 +106,7 @@ std::string FileNameForRate (float sampleRate)
 
 bool Read (const char* path, float tuningA4, TuningData& data)
 {
-    if (! HasPath (path))
+    if (! HasPath (path) || ! IsRegularFile (path))
         return false;
 
     std::FILE* file = std::fopen (path, "rb");
@@ -87,7 +121,7 @@ bool Read (const char* path, float tuningA4, TuningData& data)
         return false;
 
     const TuningData loaded = Decode (bytes.data());
-    if (loaded.tuningA4 != tuningA4)
+    if (loaded.tuningA4 != tuningA4 || ! Plausible (loaded, tuningA4))
         return false;
 
     data = loaded;

@@ -8,8 +8,10 @@
 namespace TuningFile
 {
 
-// Fills `data` from the file when it exists, has exactly the right size and was made for
-// `tuningA4` (compared exactly). Returns false, leaving `data` untouched, otherwise.
+// Fills `data` from the file when it is a regular file, has exactly the right size, was made for
+// `tuningA4` (compared exactly) and holds only numbers a measurement gives (each key's pitches
+// near its equal-tempered pitch, a small positive adjustment). Returns false, leaving `data`
+// untouched, otherwise: the table is then measured again.
 bool Read (const char* path, float tuningA4, TuningData& data);
 
 // The file's name for an internal rate: "VoruvIdorav.bin" holds the 44100 Hz table, and every

@@ -1,5 +1,7 @@
 #include "programs/ProgramBankFile.h"
 
+#include "core/UntrustedXml.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -40,21 +42,24 @@ bool WriteXml (const juce::File& target, const juce::XmlElement& root)
 
 bool CopyAtomically (const juce::File& source, const juce::File& target)
 {
-    juce::MemoryBlock bytes;
-    if (! source.existsAsFile() || ! source.loadFileAsData (bytes))
+    const auto bytes = UntrustedXml::ReadFile (source);
+    if (bytes.problem != UntrustedXml::Problem::none)
         return false;
-    return WriteAtomically (target, bytes.getData(), bytes.getSize());
+    return WriteAtomically (target, bytes.data.getData(), bytes.data.getSize());
 }
 
 Document Read (const juce::File& bankFile, const juce::String& tagName)
 {
     Document document;
-    if (! bankFile.existsAsFile())
+    auto parsed = UntrustedXml::ParseFile (bankFile);
+    auto& root = parsed.root;
+    if (parsed.problem == UntrustedXml::Problem::missing)
         return document;
-
-    auto root = juce::XmlDocument::parse (bankFile);
     if (root == nullptr)
+    {
         document.status = Status::damaged;
+        document.problem = parsed.message;
+    }
     else if (! root->getTagName().equalsIgnoreCase (tagName))
         document.status = Status::foreign;
     else

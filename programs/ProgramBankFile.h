@@ -14,14 +14,15 @@ juce::String ToText (const juce::XmlElement& root);
 
 bool WriteAtomically (const juce::File& target, const void* data, size_t numBytes);
 bool WriteXml (const juce::File& target, const juce::XmlElement& root);
-// False when `source` cannot be read or `target` cannot be written.
+// False when `source` cannot be read (or is not a regular file of a bank's size) or `target`
+// cannot be written.
 bool CopyAtomically (const juce::File& source, const juce::File& target);
 
 enum class Status
 {
     readable, // parsed, root tag is ours
     missing,  // no file
-    damaged,  // a file that does not parse as XML
+    damaged,  // not a regular file, too large, too deeply nested or not well-formed XML
     foreign   // well-formed XML with another root tag
 };
 
@@ -29,6 +30,7 @@ struct Document
 {
     Status status = Status::missing;
     std::unique_ptr<juce::XmlElement> root; // only when readable
+    juce::String problem;                   // what is wrong, when damaged
 };
 
 // The root tag is compared with `tagName` ignoring case.

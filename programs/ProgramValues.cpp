@@ -1,6 +1,63 @@
 #include "programs/ProgramValues.h"
 
 #include <cmath>
+#include <optional>
+
+namespace
+{
+// The number a text holds as a whole (blanks around it aside): sign, digits with at most one
+// point, an exponent. None for "abc", "0.5x", "" and the like.
+std::optional<double> WholeNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    auto digits = [&p] {
+        int count = 0;
+        for (; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++count;
+        return count;
+    };
+    if (*p == '+' || *p == '-')
+        ++p;
+    int mantissa = digits();
+    if (*p == '.')
+    {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (! p.isEmpty())
+        return std::nullopt;
+    return trimmed.getDoubleValue();
+}
+
+std::optional<float> UsableValue (const juce::XmlElement& entry, ProgramValues::ValueRule rule)
+{
+    std::optional<double> value;
+    if (rule == ProgramValues::ValueRule::stateBlob)
+    {
+        value = WholeNumber (entry.getStringAttribute ("Value"));
+        if (value && *value > 1.0)
+            return std::nullopt;
+    }
+    else
+        value = entry.getDoubleAttribute ("Value", 0.0);
+    // A negative Value marks an entry without a value. Anything that is not a finite number
+    // comes from a damaged file and must never reach the sound engine.
+    if (! value || ! std::isfinite (*value) || *value < 0.0)
+        return std::nullopt;
+    return static_cast<float> (std::min (*value, 1.0));
+}
+} // namespace
 
 namespace ProgramValues
 {
@@ -24,7 +81,7 @@ void SetAndNotify (juce::AudioProcessorParameter& parameter, float value)
     parameter.sendValueChangedMessageToListeners (value);
 }
 
-RecalledValues Read (const juce::XmlElement& program, const ParameterList& parameters)
+RecalledValues Read (const juce::XmlElement& program, const ParameterList& parameters, ValueRule rule)
 {
     RecalledValues values;
     for (int index = 0; index < parameters.size(); ++index)
@@ -33,27 +90,25 @@ RecalledValues Read (const juce::XmlElement& program, const ParameterList& param
         const auto id = IdOf (parameter);
         if (id.isEmpty())
             continue;
-        float last = parameter.getDefaultValue(); // what the program holds when it stores nothing
+        std::optional<float> last;
         for (auto* entry : program.getChildIterator())
-        {
-            if (entry->getStringAttribute ("ID") != id)
-                continue;
-            const double value = entry->getDoubleAttribute ("Value", 0.0);
-            // A negative Value marks an entry without a value. Anything that is not a finite
-            // number comes from a damaged file and must never reach the sound engine.
-            if (! std::isfinite (value) || value < 0.0)
-                continue;
-            last = static_cast<float> (std::min (value, 1.0));
-        }
-        values.emplace_back (index, last);
+            if (entry->getStringAttribute ("ID") == id)
+                if (const auto value = UsableValue (*entry, rule))
+                    last = *value;
+        if (! last && rule == ValueRule::bankFile)
+            last = parameter.getDefaultValue(); // what the program holds when it stores nothing
+        if (last)
+            values.emplace_back (index, *last);
     }
     return values;
 }
 
-void Apply (const juce::XmlElement& program, const ParameterList& parameters)
+int Apply (const juce::XmlElement& program, const ParameterList& parameters, ValueRule rule)
 {
-    for (const auto& [index, value] : Read (program, parameters))
+    const auto values = Read (program, parameters, rule);
+    for (const auto& [index, value] : values)
         SetAndNotify (*parameters.getUnchecked (index), value);
+    return static_cast<int> (values.size());
 }
 
 float ValueAfterSetting (const juce::AudioProcessorParameter& parameter, float value)

@@ -1,5 +1,7 @@
 #include "standalone/SettingsFile.h"
 
+#include "core/UntrustedXml.h"
+
 namespace QelStandalone::SettingsFile
 {
 juce::PropertiesFile::Options MakeOptions (const juce::String& applicationName)
@@ -18,15 +20,43 @@ juce::PropertiesFile::Options MakeOptions (const juce::String& applicationName)
     return options;
 }
 
+namespace
+{
+bool StoredBlobsDecode (const juce::XmlElement& properties)
+{
+    juce::MemoryBlock blob;
+    for (auto* value : properties.getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == stateKey && value->getStringAttribute ("val").isNotEmpty()
+            && ! DecodeBlob (value->getStringAttribute ("val"), blob))
+            return false;
+    return true;
+}
+} // namespace
+
+bool DecodeBlob (const juce::String& text, juce::MemoryBlock& blob)
+{
+    blob.reset();
+    const int dot = text.indexOfChar ('.');
+    const auto size = text.substring (0, dot);
+    const auto characters = text.substring (dot + 1);
+    // The characters of the framework's encoding: '+', '.', digits and letters.
+    if (dot <= 0 || dot > 9 || ! size.containsOnly ("0123456789")
+        || ! characters.containsOnly ("+.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+        return false;
+    const auto bytes = size.getLargeIntValue();
+    if (bytes > UntrustedXml::maxFileBytes || characters.length() != (bytes * 8 + 5) / 6)
+        return false;
+    return blob.fromBase64Encoding (text);
+}
+
 bool SetAsideIfUnreadable (const juce::File& settingsFile)
 {
-    if (! settingsFile.existsAsFile())
-        return false;
-
     // The property file writes its XML whole (a temporary file renamed over the old one), so a
     // file that does not parse was damaged elsewhere.
-    const auto document = juce::XmlDocument::parse (settingsFile);
-    if (document != nullptr && document->hasTagName ("PROPERTIES"))
+    const auto document = UntrustedXml::ParseFile (settingsFile);
+    if (document.problem == UntrustedXml::Problem::missing)
+        return false;
+    if (document.root != nullptr && document.root->hasTagName ("PROPERTIES") && StoredBlobsDecode (*document.root))
         return false;
 
     const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt");

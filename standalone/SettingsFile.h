@@ -5,10 +5,19 @@
 // The standalone program's settings file, <application data>/Klavex/Klavex.settings.
 namespace QelStandalone::SettingsFile
 {
+// The key under which the sound's state blob is kept, in base64.
+inline constexpr const char* stateKey = "filterState";
+
 juce::PropertiesFile::Options MakeOptions (const juce::String& applicationName);
 
-// A settings file that does not read as a property file is moved aside to "<name>.corrupt"
-// (replacing an older one), so the program starts from defaults and the damaged file stays there
-// to be looked at. Returns true when the file was set aside.
+// A settings file that is not a regular, well-formed property file of a sane size and nesting,
+// or whose state blob does not decode, is moved aside to "<name>.corrupt" (replacing an older
+// one), so the program starts from defaults and the damaged file stays there to be looked at.
+// Returns true when the file was set aside.
 bool SetAsideIfUnreadable (const juce::File& settingsFile);
+
+// Decodes a blob written by MemoryBlock::toBase64Encoding ("<size>.<characters>") only when the
+// size is a plain number that the characters make up exactly, so a damaged size ("-1",
+// "99999999999") never decides how much memory is taken. False, leaving `blob` empty, otherwise.
+bool DecodeBlob (const juce::String& text, juce::MemoryBlock& blob);
 } // namespace QelStandalone::SettingsFile

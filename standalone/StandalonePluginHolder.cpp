@@ -1,13 +1,15 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "core/UntrustedXml.h"
 #include "standalone/CrashLog.h"
 #include "standalone/SettingsComponent.h"
+#include "standalone/SettingsFile.h"
 
 namespace QelStandalone
 {
 namespace
 {
-const juce::Identifier filterStateKey ("filterState");
+const juce::Identifier filterStateKey (SettingsFile::stateKey);
 const juce::Identifier audioSetupKey ("audioSetup");
 const juce::Identifier shouldMuteInputKey ("shouldMuteInput");
 } // namespace
@@ -92,7 +94,7 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
     if (settings != nullptr)
     {
         // Text that does not parse, or parses into something else, counts as no saved setup.
-        savedState = settings->getXmlValue (audioSetupKey.toString());
+        savedState = UntrustedXml::Parse (settings->getValue (audioSetupKey.toString())).root;
         if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
             savedState = nullptr;
         shouldMuteInput = settings->getBoolValue (shouldMuteInputKey.toString(), true);
@@ -108,7 +110,7 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
     if (settings != nullptr)
     {
         juce::MemoryBlock data;
-        if (data.fromBase64Encoding (settings->getValue (filterStateKey.toString())) && data.getSize() > 0)
+        if (SettingsFile::DecodeBlob (settings->getValue (filterStateKey.toString()), data) && data.getSize() > 0)
             processor->setStateInformation (data.getData(), (int) data.getSize());
     }
 

@@ -1,3 +1,5 @@
+#include "tests/StateBlob.h"
+#include "tests/core/DamagedInput.h"
 #include "tests/core/ProgramTestSupport.h"
 
 #include <cstring>
@@ -47,17 +49,6 @@ struct PluginState : ProgramBankFixture
 std::unique_ptr<juce::XmlElement> XmlOf (const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-}
-
-// The binary wrapper around any text.
-juce::MemoryBlock Wrap (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 juce::String ProgramXml (const juce::String& attributes, const juce::String& tag = "Program",
@@ -182,7 +173,7 @@ TEST_F (PluginState, AcceptsTagsInAnyCaseAndSkipsUnusableEntries)
     {
         processor->setCurrentProgram (1);
         SetParameter (*processor, Klavex::Volume, 1.0f);
-        Restore (Wrap (c.xml));
+        Restore (WrapStateText (c.xml));
         EXPECT_FLOAT_EQ (Value (Klavex::Volume), c.volume) << c.xml;
         EXPECT_EQ (processor->getCurrentProgram(), c.index) << c.xml;
         EXPECT_TRUE (SentProgramChanged()) << c.xml;
@@ -191,7 +182,7 @@ TEST_F (PluginState, AcceptsTagsInAnyCaseAndSkipsUnusableEntries)
 
 TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
 {
-    const auto good = Wrap (ProgramXml ("ProgramIndex='2'"));
+    const auto good = WrapStateText (ProgramXml ("ProgramIndex='2'"));
     const char* const bareXml = "<Klavex><Program ProgramIndex='2'/></Klavex>";
     auto shortLength = good;
     *static_cast<juce::uint32*> (juce::addBytesToPointer (shortLength.getData(), 4)) = 0;
@@ -203,10 +194,10 @@ TEST_F (PluginState, BlobsThatAreNotOursChangeNothing)
         { good.getData(), 4 },
         badMagic,
         shortLength,                     // a length of 0
-        Wrap ("<Other><Program ProgramIndex='2'><Parameter ID='sld_Volume' Value='0.25'/></Program></Other>"),
-        Wrap ("<Klavex><Bank ProgramIndex='2'><Parameter ID='sld_Volume' Value='0.25'/></Bank></Klavex>"),
-        Wrap ("<Klavex><Program ProgramIndex='2'"),
-        Wrap ("plain text"),
+        WrapStateText ("<Other><Program ProgramIndex='2'><Parameter ID='sld_Volume' Value='0.25'/></Program></Other>"),
+        WrapStateText ("<Klavex><Bank ProgramIndex='2'><Parameter ID='sld_Volume' Value='0.25'/></Bank></Klavex>"),
+        WrapStateText ("<Klavex><Program ProgramIndex='2'"),
+        WrapStateText ("plain text"),
         juce::MemoryBlock (bareXml, strlen (bareXml)), // XML without the wrapper
     };
     for (const auto& blob : cases)
@@ -238,4 +229,77 @@ TEST_F (PluginState, ALengthPastTheEndReadsOnlyTheBlob)
     processor->setStateInformation (out.getData(), (int) out.getDataSize());
     EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.25f);
     EXPECT_EQ (processor->getCurrentProgram(), 2);
+}
+
+TEST_F (PluginState, OnlyWholeNumbersInRangeAreRestored)
+{
+    // A damaged blob's values: each parameter without a usable entry keeps its value.
+    struct Case
+    {
+        const char* value; // the Value attribute, or null for none
+        float volume;
+    };
+    const Case cases[] = {
+        { "0.25", 0.25f }, { " 0.5 ", 0.5f }, { "2.5e-1", 0.25f }, { "1", 1.0f }, { "0", 0.0f }, { "+.75", 0.75f },
+        { "abc", 0.875f }, { "", 0.875f }, { nullptr, 0.875f }, { "0.5x", 0.875f }, { "0x1", 0.875f },
+        { "nan", 0.875f }, { "inf", 0.875f }, { "1e999", 0.875f }, { "-0.25", 0.875f }, { "1.5", 0.875f },
+        { "0.2.5", 0.875f }, { ".", 0.875f }, { "1e", 0.875f },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String value = c.value != nullptr ? " Value='" + juce::String (c.value) + "'" : juce::String();
+        SetAllParameters (0.875f);
+        const auto before = Values();
+        const auto blob = WrapStateText ("<Klavex><Program><Parameter ID='sld_Volume'" + value + "/></Program></Klavex>");
+        const auto restore = processor->RestoreState (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (Value (Klavex::Volume), c.volume) << value;
+        EXPECT_TRUE (restore.recognised) << value;
+        EXPECT_EQ (restore.parametersSet, c.volume == 0.875f ? 0 : 1) << value;
+        for (int i = 0; i < Klavex::numParameters; ++i)
+            if (i != Klavex::Volume)
+                ASSERT_EQ (Value (i), before[(size_t) i]) << "parameter " << i << " with" << value;
+    }
+}
+
+TEST_F (PluginState, RestoreSaysWhatTheBlobCarried)
+{
+    struct Case
+    {
+        juce::MemoryBlock blob;
+        bool recognised;
+        int parametersSet;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { State(), true, Klavex::numParameters, "" },
+        { WrapStateText ("<Klavex><Program><Parameter ID='sld_Nothing' Value='0.5'/></Program></Klavex>"), true, 0, "" },
+        { WrapStateText ("<Klavex/>"), true, 0, "" },
+        { WrapStateText ("<Other/>"), false, 0, "its root element is <Other>, not <Klavex>" },
+        { WrapStateText ("<Klavex><Program>"), false, 0, "the XML is not well-formed (unmatched tags)" },
+        { WrapStateText (Nested (300, "<Klavex>", "</Klavex>")), false, 0, "the XML is nested deeper than 256 levels" },
+        { juce::MemoryBlock ("VC2", 3), false, 0, "it is not in the plug-in state format" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto restore = processor->RestoreState (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_EQ (restore.recognised, c.recognised) << c.problem;
+        EXPECT_EQ (restore.parametersSet, c.parametersSet) << c.problem;
+        EXPECT_EQ (restore.problem, c.problem);
+    }
+}
+
+TEST_F (PluginState, DeeplyNestedBlobsAreRefusedWithoutTouchingTheStack)
+{
+    // 30,000 levels (about 200 kB, which a host's project can carry) overflowed the stack of the
+    // recursive parser.
+    for (const auto& [open, close] : { std::pair<const char*, const char*> { "<Klavex>", "</Klavex>" },
+                                       { "<Program x='>'>", "</Program>" }, { "<a>", "" } })
+    {
+        SetParameter (*processor, Klavex::Volume, 0.875f);
+        const auto blob = WrapStateText ("<Klavex><Program><Parameter ID='sld_Volume' Value='0.25'/>" + Nested (30000, open, close)
+                                + "</Program></Klavex>");
+        Restore (blob);
+        EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.875f) << open;
+        EXPECT_TRUE (SentProgramChanged());
+    }
 }

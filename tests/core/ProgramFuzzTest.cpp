@@ -1,3 +1,4 @@
+#include "tests/core/DamagedInput.h"
 #include "tests/core/ProgramTestSupport.h"
 
 #include "programs/ProgramBankFile.h"
@@ -8,51 +9,9 @@
 
 namespace
 {
-// Damages a copy of `original` the way files and host blobs get damaged: cut short, bits
-// flipped, or an attribute value blown up to a huge size (long numbers, long names).
-std::string Corrupt (std::string bytes, std::mt19937& random)
-{
-    auto pick = [&random] (size_t n) { return n == 0 ? size_t (0) : (size_t) (random() % n); };
-    switch (random() % 3)
-    {
-        case 0:
-            bytes.resize (pick (bytes.size()));
-            break;
-        case 1:
-            for (int flips = 1 + (int) (random() % 16); --flips >= 0 && ! bytes.empty();)
-                bytes[pick (bytes.size())] ^= (char) (1 << (random() % 8));
-            break;
-        default:
-        {
-            const auto quote = bytes.find ("=\"", pick (bytes.size()));
-            const size_t at = quote == std::string::npos ? pick (bytes.size()) : quote + 2;
-            const size_t length = (size_t) 1 << (10 + random() % 11); // 1 KiB .. 1 MiB
-            const char* const alphabets[] = { "0123456789", "9", "0123456789.e-+", "abcXYZ <>&\"'" };
-            const std::string alphabet = alphabets[random() % 4];
-            std::string huge (length, ' ');
-            for (auto& c : huge)
-                c = alphabet[pick (alphabet.size())];
-            bytes.insert (at, huge);
-            break;
-        }
-    }
-    return bytes;
-}
-
 struct ProgramFuzz : ProgramBankFixture
 {
     std::mt19937 random { 20261213 };
-
-    void ExpectSaneParameters() const
-    {
-        for (int i = 0; i < Klavex::numParameters; ++i)
-        {
-            const float v = Value (i);
-            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << "parameter " << i << " = " << v;
-        }
-        const int current = processor->getCurrentProgram();
-        ASSERT_GE (current, -1);
-    }
 
     juce::Array<juce::File> KeptFiles() const
     {
@@ -144,7 +103,7 @@ TEST_F (ProgramFuzz, DamagedStateBlobsNeverCrashAndNeverTouchTheBank)
     for (int round = 0; round < 300; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
-        auto blob = Corrupt (state, random);
+        auto blob = Damaged (state, random);
         if (round % 2 == 0 && blob.size() >= 8)
         {
             // Half of the blobs get a length field that agrees with their new size, so that the

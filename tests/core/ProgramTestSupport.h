@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "programs/ProgramManager.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,18 @@ struct ProgramBankFixture : ::testing::Test
     QelProgramManager& Manager() const { return *processor->getProgramManager(); }
 
     float Value (int index) const { return processor->getParameters()[index]->getValue(); }
+
+    // What damaged input must never leave: a parameter that is not a number in 0..1, a current
+    // program index below -1.
+    void ExpectSaneParameters() const
+    {
+        for (int i = 0; i < Klavex::numParameters; ++i)
+        {
+            const float v = Value (i);
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << "parameter " << i << " = " << v;
+        }
+        ASSERT_GE (processor->getCurrentProgram(), -1);
+    }
 
     // Every parameter to a value that no test bank uses, so a recall shows what it changed.
     void SetAllParameters (float v) const

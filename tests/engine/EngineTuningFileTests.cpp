@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "EngineTestSupport.h"
 
 using EngineTest::SyntheticTuning;
@@ -101,6 +103,72 @@ TEST (EngineTuningFile, UnwritableFolderWritesNothing)
     EXPECT_TRUE (std::filesystem::is_empty (folder.path));
 }
 
+TEST (EngineTuningFile, TablesWithNumbersNoMeasurementGivesAreRefused)
+{
+    // One damaged number each: what a flipped bit, another program or a full disk leaves.
+    struct Case
+    {
+        const char* name;
+        void (*damage) (TuningData&);
+    };
+    const Case cases[] = {
+        { "sign of the first target flipped", [] (TuningData& t) { t.targetFreq[0] = -t.targetFreq[0]; } },
+        { "target NaN", [] (TuningData& t) { t.targetFreq[7] = std::nanf (""); } },
+        { "target zero", [] (TuningData& t) { t.targetFreq[30] = 0.0f; } },
+        { "target infinite", [] (TuningData& t) { t.targetFreq[59] = INFINITY; } },
+        { "target a semitone off", [] (TuningData& t) { t.targetFreq[12] *= 1.0595f; } },
+        { "target of another key", [] (TuningData& t) { t.targetFreq[40] = t.targetFreq[41]; } },
+        { "target's exponent bit flipped", [] (TuningData& t) { t.targetFreq[20] *= 2.0f; } },
+        { "adjustment NaN", [] (TuningData& t) { t.adjustment[3] = std::nanf (""); } },
+        { "adjustment zero", [] (TuningData& t) { t.adjustment[3] = 0.0f; } },
+        { "adjustment negative", [] (TuningData& t) { t.adjustment[50] = -0.1f; } },
+        { "adjustment above the target", [] (TuningData& t) { t.adjustment[10] = t.targetFreq[10]; } },
+        { "adjustment infinite", [] (TuningData& t) { t.adjustment[0] = INFINITY; } },
+        { "reached pitch NaN", [] (TuningData& t) { t.reachedFreq[5] = std::nanf (""); } },
+        { "reached pitch below the target", [] (TuningData& t) { t.reachedFreq[5] = 0.9f * t.targetFreq[5]; } },
+        { "reached pitch an octave up", [] (TuningData& t) { t.reachedFreq[5] = 2.0f * t.targetFreq[5]; } },
+    };
+    TempFolder folder;
+    const std::string path = folder.File ("VoruvIdorav.bin");
+    for (float a4 : { 430.0f, 440.0f, 450.0f })
+    {
+        TuningData loaded;
+        ASSERT_TRUE (TuningFile::Write (path.c_str(), SyntheticTuning (a4)));
+        ASSERT_TRUE (TuningFile::Read (path.c_str(), a4, loaded)) << "the sound table must load";
+        for (const auto& c : cases)
+        {
+            auto damaged = SyntheticTuning (a4);
+            c.damage (damaged);
+            ASSERT_TRUE (TuningFile::Write (path.c_str(), damaged));
+            loaded = SyntheticTuning (a4 + 1.0f);
+            EXPECT_FALSE (TuningFile::Read (path.c_str(), a4, loaded)) << c.name << " at A4 = " << a4;
+            EXPECT_TRUE (SameTable (loaded, SyntheticTuning (a4 + 1.0f))) << c.name << ": the table in hand was changed";
+        }
+    }
+}
+
+TEST (EngineTuningFile, OnlyRegularFilesAreRead)
+{
+    // A pipe would make the reader wait for a writer forever; a device would be read as a table.
+    TempFolder folder;
+    const std::string table = folder.File ("table.bin");
+    ASSERT_TRUE (TuningFile::Write (table.c_str(), SyntheticTuning (440.0f)));
+    const std::string pipe = folder.File ("pipe.bin");
+    ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
+    const std::string link = folder.File ("link.bin");
+    std::filesystem::create_symlink (table, link);
+    const std::string device = folder.File ("device.bin");
+    std::filesystem::create_symlink ("/dev/zero", device);
+    const std::string directory = folder.File ("folder.bin");
+    std::filesystem::create_directory (directory);
+
+    TuningData loaded;
+    EXPECT_FALSE (TuningFile::Read (pipe.c_str(), 440.0f, loaded));
+    EXPECT_FALSE (TuningFile::Read (device.c_str(), 440.0f, loaded));
+    EXPECT_FALSE (TuningFile::Read (directory.c_str(), 440.0f, loaded));
+    EXPECT_TRUE (TuningFile::Read (link.c_str(), 440.0f, loaded)) << "a link to a table is followed";
+}
+
 TEST (EngineTuningFile, ValidFileIsUsedUnchangedAtEitherRate)
 {
     for (float rate : { 44100.0f, 48000.0f })
@@ -144,11 +212,18 @@ TEST (EngineTuningFile, DamagedOrForeignFilesAreRecalibratedAndRewritten)
         TuningFile::Write (path.c_str(), SyntheticTuning (441.0f));
         return ReadBytes (path);
     }();
+    // The sign bit of the first target (a negative loop length), and a NaN target.
+    auto negative = valid;
+    negative[7] ^= 0x80;
+    auto notANumber = valid;
+    for (std::size_t i = 0; i < 4; ++i)
+        notANumber[4 + 4 * 20 + i] = i < 2 ? 0x00 : (i == 2 ? 0xC0 : 0x7F);
 
     struct Case { const char* name; const std::vector<unsigned char>* contents; };
     TuningData first;
     bool haveFirst = false;
-    for (const Case& c : { Case { "723 bytes", &shorter }, Case { "725 bytes", &longer }, Case { "A4 441", &foreign }, Case { "missing", nullptr } })
+    for (const Case& c : { Case { "723 bytes", &shorter }, Case { "725 bytes", &longer }, Case { "A4 441", &foreign },
+                          Case { "negative target", &negative }, Case { "NaN target", &notANumber }, Case { "missing", nullptr } })
     {
         TempFolder folder;
         const std::string path = folder.File ("VoruvIdorav.bin");
@@ -165,6 +240,10 @@ TEST (EngineTuningFile, DamagedOrForeignFilesAreRecalibratedAndRewritten)
         TuningData stored;
         ASSERT_TRUE (TuningFile::Read (path.c_str(), 440.0f, stored)) << c.name;
         EXPECT_TRUE (SameTable (stored, engine.Impl().tuningData)) << c.name << ": file differs from the table in use";
+        // Every string plays.
+        engine.NoteOn (Vrkns::kFirstKeyNote + 20, 100);
+        const float peak = EngineTest::RenderPeak (engine, 4410);
+        EXPECT_TRUE (std::isfinite (peak) && peak > 0.0f) << c.name;
         // Calibration is deterministic: every rewrite gives the same table.
         if (haveFirst)
             EXPECT_TRUE (SameTable (engine.Impl().tuningData, first)) << c.name;

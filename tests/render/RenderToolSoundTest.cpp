@@ -1,5 +1,8 @@
 #include "RenderTestSupport.h"
 #include "core/PluginProcessor.h"
+#include "tests/StateBlob.h"
+
+#include <sys/stat.h>
 
 // Choosing the sound: the program list, programs by number and name, the defaults, a saved
 // state and single parameter settings.
@@ -94,4 +97,43 @@ TEST (RenderSound, SavedStateSoundsLikeTheProgramItWasSavedFrom)
     ASSERT_EQ (folder.Render ("state.wav", { "--state", folder.File ("saved.state").getFullPathName() }).exitCode, 0);
     ASSERT_EQ (folder.Render ("program.wav", { "--program", "9" }).exitCode, 0);
     EXPECT_TRUE (folder.File ("state.wav").hasIdenticalContentTo (folder.File ("program.wav")));
+}
+
+TEST (RenderSound, DamagedStatesAreRefusedOrWarnedAbout)
+{
+    // A state written by hand or damaged on disk: the user hears why it is refused, or that it
+    // set nothing and the sound is not theirs.
+    RenderFolder folder;
+    const auto deep = juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "nested 30,000 deep", WrapStateText ("<Klavex><Program>" + deep + "</Program></Klavex>"), 1,
+          "nested.state is not a saved Klavex state: the XML is nested deeper than 256 levels" },
+        { "values that are no numbers", WrapStateText ("<Klavex><Program><Parameter ID='sld_Volume' Value='abc'/></Program></Klavex>"), 0,
+          "numbers.state holds no usable parameter value; the sound stays that of program 0" },
+        { "unknown IDs", WrapStateText ("<Klavex><Program><Parameter ID='sld_Loudness' Value='0.5'/></Program></Klavex>"), 0,
+          "ids.state holds no usable parameter value" },
+    };
+    const char* const files[] = { "nested.state", "numbers.state", "ids.state" };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto file = folder.File (files[i]);
+        ASSERT_TRUE (file.replaceWithData (c.state.getData(), c.state.getSize()));
+        const auto run = folder.Render ("out.wav", { "--state", file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.said)) << c.name << ": " << run.output;
+    }
+
+    const auto pipe = folder.File ("pipe.state");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto run = folder.Render ("out.wav", { "--state", pipe.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("pipe.state is not a regular file")) << run.output;
 }

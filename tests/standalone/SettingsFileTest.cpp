@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+namespace
+{
+juce::String Nested (int depth) { return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth); }
+} // namespace
+
 TEST (SettingsFile, LivesInAFolderNamedAfterTheProgram)
 {
     const auto file = QelStandalone::SettingsFile::MakeOptions ("Klavex").getDefaultFile();
@@ -14,7 +21,7 @@ TEST (SettingsFile, OnlyAnUnreadableFileIsSetAside)
 {
     struct Case
     {
-        const char* content;
+        juce::String content;
         bool setAside;
     };
     const Case cases[] = {
@@ -24,11 +31,18 @@ TEST (SettingsFile, OnlyAnUnreadableFileIsSetAside)
         { "garbage \x01\x02 that is no XML", true },
         { "<OTHER/>", true },
         { "", true },
+        // Nested past what the recursive parser survives: refused before it parses.
+        { "<PROPERTIES>" + Nested (100000) + "</PROPERTIES>", true },
+        // A state blob whose size is not what its characters make up ("-1" took all memory).
+        { "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>", true },
+        { "<PROPERTIES><VALUE name=\"filterState\" val=\"99999999999.AAAA\"/></PROPERTIES>", true },
+        { "<PROPERTIES><VALUE name=\"filterState\" val=\"3.AAAA\"/></PROPERTIES>", false },
+        { "<PROPERTIES><VALUE name=\"filterState\" val=\"\"/></PROPERTIES>", false },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.content);
+        SCOPED_TRACE (c.content.substring (0, 80));
         juce::TemporaryFile folder;
         folder.getFile().createDirectory();
         const auto file = folder.getFile().getChildFile ("Klavex.settings");
@@ -40,7 +54,7 @@ TEST (SettingsFile, OnlyAnUnreadableFileIsSetAside)
         EXPECT_EQ (aside.existsAsFile(), c.setAside);
         if (c.setAside)
         {
-            EXPECT_EQ (aside.loadFileAsString(), juce::String (c.content));
+            EXPECT_EQ (aside.loadFileAsString(), c.content);
         }
         folder.getFile().deleteRecursively();
     }
@@ -51,4 +65,47 @@ TEST (SettingsFile, MissingFileIsLeftAlone)
     juce::TemporaryFile missing;
     EXPECT_FALSE (QelStandalone::SettingsFile::SetAsideIfUnreadable (missing.getFile()));
     EXPECT_FALSE (missing.getFile().existsAsFile());
+}
+
+TEST (SettingsFile, WhatIsNoRegularFileIsSetAsideUnread)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    const auto file = folder.getFile().getChildFile ("Klavex.settings");
+    const auto aside = folder.getFile().getChildFile ("Klavex.settings.corrupt");
+    const std::function<bool()> makers[] = {
+        [&] { return juce::File ("/dev/zero").createSymbolicLink (file, true); },
+        [&] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; },
+        [&] { return file.createDirectory().wasOk(); },
+    };
+    for (const auto& make : makers)
+    {
+        aside.deleteRecursively();
+        ASSERT_TRUE (make());
+        EXPECT_TRUE (QelStandalone::SettingsFile::SetAsideIfUnreadable (file));
+        EXPECT_FALSE (file.exists() || file.isSymbolicLink());
+        EXPECT_TRUE (aside.exists() || aside.isSymbolicLink());
+    }
+    folder.getFile().deleteRecursively();
+}
+
+TEST (SettingsFile, BlobsDecodeOnlyWithTheSizeTheirCharactersMakeUp)
+{
+    juce::MemoryBlock original;
+    for (int i = 0; i < 1000; ++i)
+        original.append (&i, 1);
+    const std::pair<juce::String, int> cases[] = {
+        { original.toBase64Encoding(), 1000 }, { "0.", 0 }, { "3.AAAA", 3 }, { "4.AAAAAA", 4 },
+        { "-1.AAAA", -1 }, { "99999999999.AAAA", -1 }, { "4294967295.AAAA", -1 }, { "5.AAAA", -1 }, { "3.AAAAA", -1 },
+        { "3.AA?A", -1 }, { ".AAAA", -1 }, { "3 .AAAA", -1 }, { "+3.AAAA", -1 }, { "AAAA", -1 }, { "", -1 },
+    };
+    for (const auto& [text, size] : cases)
+    {
+        juce::MemoryBlock blob ("left over", 9);
+        EXPECT_EQ (QelStandalone::SettingsFile::DecodeBlob (text, blob), size >= 0) << text;
+        EXPECT_EQ ((int) blob.getSize(), std::max (size, 0)) << text;
+    }
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (QelStandalone::SettingsFile::DecodeBlob (original.toBase64Encoding(), decoded));
+    EXPECT_EQ (decoded, original);
 }

@@ -1,6 +1,8 @@
 #include "tools/render/SoundOptions.h"
 
+#include "core/UntrustedXml.h"
 #include "programs/ProgramManager.h"
+#include "tools/render/RenderChecks.h"
 
 namespace
 {
@@ -32,18 +34,21 @@ std::optional<int> FindProgramByName (KlavexAudioProcessor& processor, const juc
 
 std::optional<RenderFailure> RestoreState (KlavexAudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock state;
+    const auto path = file.getFullPathName();
     if (file.isDirectory())
-        return RenderFailure { RenderFailure::fileProblem, file.getFullPathName() + " is a folder, not a saved state" };
-    if (! file.existsAsFile() || ! file.loadFileAsData (state))
-        return RenderFailure { RenderFailure::fileProblem, "cannot read " + file.getFullPathName() + ": no such file" };
+        return RenderFailure { RenderFailure::fileProblem, path + " is a folder, not a saved state" };
+    const auto state = UntrustedXml::ReadFile (file);
+    if (state.problem == UntrustedXml::Problem::missing)
+        return RenderFailure { RenderFailure::fileProblem, "cannot read " + path + ": no such file" };
+    if (state.problem != UntrustedXml::Problem::none)
+        return RenderFailure { RenderFailure::fileProblem, state.message };
 
     // The processor quietly ignores a blob it cannot use; a user who named one must hear of it.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-    if (xml == nullptr || ! xml->hasTagName ("Klavex"))
-        return RenderFailure { RenderFailure::fileProblem, file.getFullPathName() + " is not a saved Klavex state" };
-
-    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    const auto restore = processor.RestoreState (state.data.getData(), static_cast<int> (state.data.getSize()));
+    if (! restore.recognised)
+        return RenderFailure { RenderFailure::fileProblem, path + " is not a saved Klavex state: " + restore.problem };
+    if (restore.parametersSet == 0)
+        RenderChecks::Warn (path + " holds no usable parameter value; the sound stays that of program 0");
     return std::nullopt;
 }
 } // namespace
