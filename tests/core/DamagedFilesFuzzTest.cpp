@@ -115,11 +115,17 @@ TEST_F (DamagedFilesFuzz, BanksAndOptionsAtStartUp)
         // What the reader refused is kept aside as it was; a bank it read stays in place.
         const bool kept = IsKeptAside (file);
         if (damaged.empty())
+        {
             EXPECT_TRUE (kept) << "a file that is no regular file was used";
+        }
         else if (kept)
+        {
             EXPECT_EQ (FileBytes (file.getSiblingFile (file.getFileName() + ".corrupt")), damaged);
+        }
         else if (file == Bank())
+        {
             EXPECT_EQ (FileBytes (Bank()), damaged);
+        }
         processor.reset();
     }
 }
@@ -174,7 +180,9 @@ TEST_F (DamagedFilesFuzz, StandaloneSettings)
         {
             EXPECT_FALSE (settingsFile.exists() || settingsFile.isSymbolicLink());
             if (! damaged.empty())
+            {
                 EXPECT_EQ (FileBytes (data.File ("Klavex.settings.corrupt")), damaged);
+            }
             continue;
         }
         ASSERT_FALSE (damaged.empty()) << "a file that is no regular file was let through";

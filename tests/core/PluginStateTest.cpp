@@ -256,8 +256,10 @@ TEST_F (PluginState, OnlyWholeNumbersInRangeAreRestored)
         EXPECT_TRUE (restore.recognised) << value;
         EXPECT_EQ (restore.parametersSet, c.volume == 0.875f ? 0 : 1) << value;
         for (int i = 0; i < Klavex::numParameters; ++i)
+        {
             if (i != Klavex::Volume)
                 ASSERT_EQ (Value (i), before[(size_t) i]) << "parameter " << i << " with" << value;
+        }
     }
 }
 
