@@ -25,7 +25,8 @@ enum FileMenuItem
     reloadFactoryBank = 3,
     renameProgram = 4,
     usersManual = 10,
-    aboutKlavex = 11
+    aboutKlavex = 11,
+    toggleKeyboard = 20 // the standalone program's only
 };
 } // namespace
 
@@ -370,9 +371,33 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
         case aboutKlavex:
             ShowAboutScreen();
             break;
+        case toggleKeyboard:
+            if (keyboardToggle)
+                keyboardToggle();
+            break;
         default:
             break;
     }
+}
+
+void KlavexAudioProcessorEditor::OfferKeyboardToggle (bool keyboardShown, std::function<void()> toggle)
+{
+    keyboardToggle = std::move (toggle);
+    auto* menu = dynamic_cast<QelCustomComboBox*> (
+        pluginUI->getChildComponentByID ("cmb_FileMenu", pluginUI->tabs->getTabContentComponentByTabName ("MAIN")));
+    if (menu == nullptr)
+        return;
+    const juce::String text (keyboardShown ? "Hide Keyboard" : "Show Keyboard");
+    for (int i = 0; i < menu->getNumItems(); ++i)
+    {
+        if (menu->getItem (i)->getItemId() == toggleKeyboard)
+        {
+            menu->getItem (i)->setText (text, juce::dontSendNotification);
+            return;
+        }
+    }
+    menu->addItem ("-", 0);
+    menu->addItem (text, toggleKeyboard);
 }
 
 void KlavexAudioProcessorEditor::DeleteCurrentProgram()

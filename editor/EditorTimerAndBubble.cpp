@@ -17,6 +17,13 @@ void KlavexAudioProcessorEditor::timerCallback()
     logo->colour = colour;
     if (changes)
         logo->repaint();
+
+    // At rest (silence, no about screen) nothing moves: the level is looked at a few times a
+    // second only, since every tick wakes the framework's timer and message threads.
+    const bool moving = level > 0.0f || (aboutScreen != nullptr && aboutScreen->isVisible());
+    const int interval = moving ? timerMilliseconds : restingTimerMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void KlavexAudioProcessorEditor::ShowBubbleForParameter (const juce::String& parameterID, double plainValue)

@@ -9,6 +9,8 @@
 #include "ui/PluginUI.h"
 #include "ui/QelCustomComboBox.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour favouriteColour { 0xFFFDFB30 };
@@ -51,6 +53,7 @@ KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
     processor.removeActionListener (this);
     removeActionListener (this);
     stopTimer();
+    dialog->removeKeyListener (this);
     keyboardState.removeListener (this);
     browser.history.clear();
     if (pluginUI != nullptr)
@@ -86,6 +89,7 @@ void KlavexAudioProcessorEditor::MakeUI()
     dialog = std::make_unique<QelDialogWindow> (false, true);
     dialog->setTransform (juce::AffineTransform::scale (1.25f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFA1A1010));
+    dialog->addKeyListener (this);
     pluginUI->addChildComponent (*dialog);
 
     auto* firstPage = pluginUI->tabs->getTabContentComponent (0);
@@ -211,8 +215,34 @@ void KlavexAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     ShowBubbleForParameter (id, row.minValue + normalised * (row.maxValue - row.minValue));
 }
 
-bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component* origin)
 {
+    // Called before the dialog's own answer, which does not consume the key: it then goes on up
+    // to this editor, with the dialog already closed.
+    keyAnsweredByDialog = origin == dialog.get() && dialog->isVisible();
+    return false;
+}
+
+bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey) || pluginUI == nullptr)
+        return false;
+    if (aboutScreen != nullptr && aboutScreen->isVisible())
+    {
+        aboutScreen->Close();
+        return true;
+    }
+    if (std::exchange (keyAnsweredByDialog, false) || dialog->isVisible() || (textEntry != nullptr && textEntry->isVisible()))
+        return false;
+
+    const auto page = pluginUI->tabs->getCurrentTabName();
+    const char* const closeButton = page == "HELP"              ? "btn_Help_close"
+                                    : page == "SETTINGS"        ? "btn_Settings_close"
+                                    : page == "DEVICE SETTINGS" ? "btn_CloseAudioMidiSettingsPanel"
+                                                                : nullptr;
+    if (closeButton == nullptr)
+        return false;
+    HandleCommand (closeButton, 1.0);
     return true;
 }
 
@@ -257,4 +287,5 @@ void KlavexAudioProcessorEditor::ShowAboutScreen()
     aboutScreen->text = QelAnimatedAboutScreen::MakeCreditsText();
     aboutScreen->toFront (true);
     juce::Desktop::getInstance().getAnimator().fadeIn (aboutScreen.get(), 250);
+    startTimer (timerMilliseconds); // it moves from the first tick on
 }

@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <memory>
 
 #include "editor/HtmlBrowser.h"
@@ -40,8 +41,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    // Listens to the dialog's keys: notes that the dialog, open, answers this one.
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
-    using juce::Component::keyPressed;
+    // Escape closes the about screen, the manual and the settings pages, as their close buttons
+    // do; the dialog and the text entries answer it themselves.
+    bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
     void actionListenerCallback (const juce::String& message) override;
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
@@ -50,6 +54,10 @@ public:
     void FillProgramLists();
     void ShowBubbleForParameter (const juce::String& parameterID, double plainValue);
     void ShowAboutScreen();
+
+    // The standalone program's on-screen keyboard: an entry at the end of the file menu ("Show
+    // Keyboard" or "Hide Keyboard" as `keyboardShown` says) calls `toggle`. Called again to rename it.
+    void OfferKeyboardToggle (bool keyboardShown, std::function<void()> toggle);
 
     // The command handler: every widget action of the interface (product code, widget ID, value).
     void HandleCommand (const juce::String& widgetID, double value);
@@ -66,6 +74,7 @@ public:
     const juce::String& getBubbleText() const noexcept { return lastBubbleText; }
 
     static constexpr int timerMilliseconds = 33;
+    static constexpr int restingTimerMilliseconds = 250; // while nothing moves
 
 private:
     int designWidth = 1024, designHeight = 512;
@@ -83,6 +92,8 @@ private:
     HtmlBrowser browser;
     std::unique_ptr<juce::Label> entryHint; // the name entry's hint, inside textEntry
     juce::String lastBubbleText;
+    bool keyAnsweredByDialog = false;
+    std::function<void()> keyboardToggle;
 
     void MakeUI();
     void ShowGlobalOptions();

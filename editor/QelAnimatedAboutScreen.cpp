@@ -204,6 +204,11 @@ void QelAnimatedAboutScreen::paint (juce::Graphics& g)
 
 void QelAnimatedAboutScreen::mouseDown (const juce::MouseEvent&)
 {
+    Close();
+}
+
+void QelAnimatedAboutScreen::Close()
+{
     juce::Desktop::getInstance().getAnimator().fadeOut (this, 250);
 }
 

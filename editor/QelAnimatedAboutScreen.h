@@ -18,6 +18,7 @@ public:
     void Tick(); // one editor timer tick: counts towards 750 and repaints
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void Close(); // fades the screen out, as a click does
 
     // Computes the next frame into `fractal` and advances the animation (the first half of paint).
     void RenderFractal();

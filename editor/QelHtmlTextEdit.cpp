@@ -1,5 +1,7 @@
 #include "editor/QelHtmlTextEdit.h"
 
+#include "editor/WebBrowserLaunch.h"
+
 namespace
 {
 bool isWebLink (const juce::String& target)
@@ -32,7 +34,7 @@ QelHtmlTextEdit::QelHtmlTextEdit()
     textEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (*textEditor);
 
-    openWebLink = [] (const juce::String& url) { juce::URL (url).launchInDefaultBrowser(); };
+    openWebLink = [] (const juce::String& url) { Klavex::OpenInWebBrowser (url); };
     findResource = &EmbeddedResource::find;
 
     Reset (true);

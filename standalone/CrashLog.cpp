@@ -1,5 +1,6 @@
 #include "standalone/CrashLog.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -187,9 +188,32 @@ void CopyPath (char (&destination)[maxPath], const juce::String& source)
     source.copyToUTF8 (destination, maxPath - 1);
 }
 
-void HandleCrash (void* signalAsPointer)
+constexpr int crashSignals[] = { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS };
+
+// The thread that crashed first (0: none yet). Only that one writes the report.
+std::atomic<pid_t> reportingThread { 0 };
+static_assert (std::atomic<pid_t>::is_always_lock_free, "used by a signal handler");
+
+// The handler runs here when the crashing thread's own stack is used up. Only the thread that
+// installed the handler (the message thread) has it: the others rarely recurse deeply.
+constexpr size_t alternateStackSize = 256 * 1024;
+char alternateStack[alternateStackSize];
+
+void HandleCrash (int signalNumber)
 {
-    const int signalNumber = (int) (juce::pointer_sized_int) signalAsPointer;
+    pid_t first = 0;
+    if (! reportingThread.compare_exchange_strong (first, ::gettid()))
+    {
+        // Another thread is writing the report and will end the process; returning would only
+        // crash again. Should it never get there, end the process after a while.
+        for (int i = 0; i < 1000; ++i)
+        {
+            timespec pause { 0, 10'000'000 };
+            ::nanosleep (&pause, nullptr);
+        }
+        ::_exit (128 + signalNumber);
+    }
+
     WriteReport (signalNumber);
 
     // End with the same signal, so the parent and the system see the crash as what it was.
@@ -231,9 +255,22 @@ void Prepare (const juce::File& logFile)
 void Install (const juce::File& logFile)
 {
     Prepare (logFile);
-    // Registers for SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT and SIGSYS, each interrupting
-    // system calls rather than restarting them.
-    juce::SystemStats::setApplicationCrashHandler (HandleCrash);
+
+    stack_t alternate {};
+    alternate.ss_sp = alternateStack;
+    alternate.ss_size = alternateStackSize;
+    ::sigaltstack (&alternate, nullptr);
+
+    // On the alternate stack where there is one; without SA_RESTART, so that system calls are
+    // interrupted rather than restarted; the other crash signals wait while the handler runs.
+    struct sigaction action {};
+    action.sa_handler = HandleCrash;
+    action.sa_flags = SA_ONSTACK;
+    ::sigemptyset (&action.sa_mask);
+    for (const int signalNumber : crashSignals)
+        ::sigaddset (&action.sa_mask, signalNumber);
+    for (const int signalNumber : crashSignals)
+        ::sigaction (signalNumber, &action, nullptr);
 }
 
 void WriteReport (int signalNumber) noexcept

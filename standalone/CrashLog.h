@@ -14,8 +14,10 @@ juce::File DefaultLogFile();
 void Prepare (const juce::File& logFile);
 
 // Prepares the log file and installs the handler for SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT
-// and SIGSYS. The handler writes the report and ends the process with the same signal, so the
-// system still sees the crash.
+// and SIGSYS, the first thing the program does. The first thread to crash writes the report and
+// ends the process with the same signal, so the system still sees the crash; a thread crashing
+// meanwhile waits for it. The calling thread gets an alternate signal stack, so that a stack
+// overflow there is reported too.
 void Install (const juce::File& logFile = DefaultLogFile());
 
 // Writes the report for the given signal into the prepared file (what the handler does before

@@ -1,8 +1,18 @@
 #include "standalone/MainContentComponent.h"
 
+#include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+
 namespace QelStandalone
 {
 using MainContent = StandaloneFilterWindow::MainContentComponent;
+
+namespace
+{
+const juce::Identifier keyboardShownKey ("keyboardShown");
+const juce::Colour whiteKeyColour { 0xFFE3E8C8 };
+const juce::Colour computerKeysColour { 0xC0E07A1F }; // the strip on the keys the letters play
+} // namespace
 
 void MainContent::EditorDeleter::operator() (juce::AudioProcessorEditor* e) const
 {
@@ -27,6 +37,31 @@ MainContent::MainContentComponent (StandaloneFilterWindow& filterWindow)
 
     addChildComponent (notification);
 
+    int whiteKeys = 0;
+    for (int note = lowestKey; note <= highestKey; ++note)
+        whiteKeys += juce::MidiMessage::isMidiNoteBlack (note) ? 0 : 1;
+    MidiKeyboardWithOverlays::Settings layout;
+    layout.startNote = lowestKey;
+    layout.endNote = highestKey;
+    layout.whiteColour = whiteKeyColour;
+    layout.channel = ComputerKeyboard::midiChannel;
+    layout.width = (float) getSizeToContainEditor().getWidth();
+    layout.visibleNotes = whiteKeys;
+    keyboard.applySettings (layout);
+    keyboard.setLowestVisibleKey (lowestKey); // all 60 keys fit
+    keyboard.clearKeyMappings();              // the computer keyboard plays through computerKeys
+    keyboard.setWantsKeyboardFocus (false);
+    addChildComponent (keyboard);
+    keyboardState.addListener (this);
+    computerKeys.onOctaveChange = [this] { markComputerKeys(); };
+    if (auto* settings = owner.getPluginHolder()->getSettings())
+        keyboard.setVisible (settings->getBoolValue (keyboardShownKey.toString(), false));
+
+    // Keys typed into the window reach the editor first (Escape closes its pages).
+    if (editor != nullptr)
+        editor->setWantsKeyboardFocus (true);
+    offerKeyboardToggle();
+
     auto* holder = owner.getPluginHolder();
     if (holder->getProcessorHasPotentialFeedbackLoop())
     {
@@ -39,6 +74,8 @@ MainContent::MainContentComponent (StandaloneFilterWindow& filterWindow)
 
 MainContent::~MainContentComponent()
 {
+    computerKeys.ReleaseAll();
+    keyboardState.removeListener (this);
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -53,6 +90,11 @@ void MainContent::resized()
 
     if (shouldShowNotification)
         notification.setBounds (r.removeFromTop (NotificationArea::height));
+    if (keyboard.isVisible())
+    {
+        keyboard.setBounds (r.removeFromBottom (keyboardHeight));
+        markComputerKeys();
+    }
 
     if (editor == nullptr)
         return;
@@ -73,20 +115,99 @@ void MainContent::inputMutedChanged (bool newInputMutedValue)
     if (editor == nullptr)
         return;
 
-    const auto rect = getSizeToContainEditor();
-
     if (auto* constrainer = editor->getConstrainer())
     {
         const auto border = owner.getContentComponentBorder();
         const auto extraWidth = border.getLeftAndRight();
-        const auto extraHeight = border.getTopAndBottom() + notificationHeight();
+        const auto extraHeight = border.getTopAndBottom() + notificationHeight() + shownKeyboardHeight();
         owner.setResizeLimits (juce::jmax (10, constrainer->getMinimumWidth() + extraWidth),
                                juce::jmax (10, constrainer->getMinimumHeight() + extraHeight),
                                juce::jmax (10, constrainer->getMaximumWidth() + extraWidth),
                                juce::jmax (10, constrainer->getMaximumHeight() + extraHeight));
     }
 
-    setSize (rect.getWidth(), rect.getHeight() + notificationHeight());
+    sizeToContainEditor();
+}
+
+void MainContent::sizeToContainEditor()
+{
+    const auto rect = getSizeToContainEditor();
+    setSize (rect.getWidth(), rect.getHeight() + notificationHeight() + shownKeyboardHeight());
+}
+
+void MainContent::setKeyboardShown (bool shouldBeShown)
+{
+    if (shouldBeShown == keyboard.isVisible())
+        return;
+    keyboard.setVisible (shouldBeShown);
+    if (auto* settings = owner.getPluginHolder()->getSettings())
+        settings->setValue (keyboardShownKey.toString(), shouldBeShown);
+    inputMutedChanged (shouldShowNotification);
+    resized();
+    offerKeyboardToggle();
+}
+
+void MainContent::offerKeyboardToggle()
+{
+    if (auto* instrumentEditor = dynamic_cast<KlavexAudioProcessorEditor*> (editor.get()))
+        instrumentEditor->OfferKeyboardToggle (keyboard.isVisible(), [this] { setKeyboardShown (! keyboard.isVisible()); });
+}
+
+void MainContent::markComputerKeys()
+{
+    keyboard.clearOverlays();
+    const auto played = computerKeys.getPlayedRange();
+    for (int note = played.getStart(); note < played.getEnd(); ++note)
+    {
+        if (note < lowestKey || note > highestKey)
+            continue;
+        auto key = keyboard.getRectangleForKey (note);
+        keyboard.addOverlay (note, key.removeFromBottom (5.0f).reduced (2.0f, 0.0f), computerKeysColour);
+    }
+}
+
+bool MainContent::KeysChanged (const std::function<bool (int keyCode)>& isDown)
+{
+    // Ctrl, Alt or the command key make shortcuts of letters, not notes.
+    const auto modifiers = juce::ModifierKeys::currentModifiers;
+    const bool shortcut = modifiers.isCommandDown() || modifiers.isAltDown();
+    return computerKeys.KeysChanged ([&] (int keyCode) { return ! shortcut && isDown (keyCode); });
+}
+
+bool MainContent::KeyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey))
+    {
+        // A key typed while the editor or one of its parts had the focus has been there already.
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const bool beenThere = editor != nullptr && focused != nullptr && (focused == editor.get() || editor->isParentOf (focused));
+        return editor != nullptr && ! beenThere && editor->keyPressed (key);
+    }
+    return computerKeys.KeyPressed (key);
+}
+
+int MainContent::listeningChannel() const
+{
+    auto* instrument = dynamic_cast<KlavexAudioProcessor*> (owner.getAudioProcessor());
+    const int channel = instrument != nullptr ? instrument->GetGlobalOption ("MidiChannel", "17").getIntValue() : 17;
+    return channel >= 1 && channel <= 16 ? channel : 1;
+}
+
+// Into the player's MIDI input, time-stamped as a MIDI device's messages are.
+void MainContent::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)
+{
+    noteChannels[(size_t) note] = listeningChannel();
+    auto message = juce::MidiMessage::noteOn (noteChannels[(size_t) note], note, velocity);
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    owner.getPluginHolder()->player.handleIncomingMidiMessage (nullptr, message);
+}
+
+void MainContent::handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity)
+{
+    const int channel = noteChannels[(size_t) note] != 0 ? noteChannels[(size_t) note] : listeningChannel();
+    auto message = juce::MidiMessage::noteOff (channel, note, velocity);
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    owner.getPluginHolder()->player.handleIncomingMidiMessage (nullptr, message);
 }
 
 void MainContent::valueChanged (juce::Value& value)
@@ -102,8 +223,7 @@ void MainContent::buttonClicked (juce::Button*)
 void MainContent::componentMovedOrResized (juce::Component&, bool, bool)
 {
     const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
-    const auto rect = getSizeToContainEditor();
-    setSize (rect.getWidth(), rect.getHeight() + notificationHeight());
+    sizeToContainEditor();
 }
 
 juce::Rectangle<int> MainContent::getSizeToContainEditor() const

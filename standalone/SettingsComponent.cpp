@@ -45,6 +45,14 @@ StandalonePluginHolder::SettingsComponent::SettingsComponent (StandalonePluginHo
     showDeviceState();
 }
 
+juce::Component* StandalonePluginHolder::SettingsComponent::Scheme::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    auto* target = options.getTargetComponent();
+    return target != nullptr ? target->getTopLevelComponent() : nullptr;
+}
+
 StandalonePluginHolder::SettingsComponent::~SettingsComponent()
 {
     manager.removeChangeListener (this);

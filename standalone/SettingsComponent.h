@@ -26,7 +26,15 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showDeviceState();
 
-    juce::LookAndFeel_V4 scheme;
+    // The lists of the device boxes open inside the program's window, whose drawing follows its
+    // components' repaints, not in windows of their own, which the framework redraws only at its
+    // slowed redraw timer's ticks.
+    struct Scheme : juce::LookAndFeel_V4
+    {
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+    };
+
+    Scheme scheme;
     StandalonePluginHolder& owner;
     juce::AudioDeviceManager& manager;
     juce::AudioDeviceSelectorComponent deviceSelector;

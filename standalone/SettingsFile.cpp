@@ -58,9 +58,15 @@ bool SetAsideIfUnreadable (const juce::File& settingsFile)
         return false;
     if (document.root != nullptr && document.root->hasTagName ("PROPERTIES") && StoredBlobsDecode (*document.root))
         return false;
+    return SetAside (settingsFile) != juce::File();
+}
 
+juce::File SetAside (const juce::File& settingsFile)
+{
+    if (! settingsFile.existsAsFile())
+        return {};
     const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt");
     aside.deleteFile();
-    return settingsFile.moveFileTo (aside);
+    return settingsFile.moveFileTo (aside) ? aside : juce::File();
 }
 } // namespace QelStandalone::SettingsFile

@@ -20,4 +20,8 @@ bool SetAsideIfUnreadable (const juce::File& settingsFile);
 // size is a plain number that the characters make up exactly, so a damaged size ("-1",
 // "99999999999") never decides how much memory is taken. False, leaving `blob` empty, otherwise.
 bool DecodeBlob (const juce::String& text, juce::MemoryBlock& blob);
+
+// Moves an existing settings file aside the same way, readable or not (the last start crashed
+// before it was over). Returns where it was kept; none when there was no file or it stayed.
+juce::File SetAside (const juce::File& settingsFile);
 } // namespace QelStandalone::SettingsFile

@@ -2,6 +2,7 @@
 
 #include "standalone/EditorSettingsPage.h"
 #include "standalone/MainContentComponent.h"
+#include "standalone/RepaintPacing.h"
 
 namespace QelStandalone
 {
@@ -20,6 +21,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
 {
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
+    RepaintPacing::DrawRepaintsPromptly (*this);
 
     pluginHolder = std::make_unique<StandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings,
                                                              preferredDefaultDeviceName, preferredSetupOptions,
@@ -73,5 +75,32 @@ void StandaloneFilterWindow::closeButtonPressed()
 void StandaloneFilterWindow::resized()
 {
     DocumentWindow::resized();
+}
+
+bool StandaloneFilterWindow::keyPressed (const juce::KeyPress& key)
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    return content != nullptr && content->KeyPressed (key);
+}
+
+bool StandaloneFilterWindow::keyStateChanged (bool)
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    return content != nullptr && content->KeysChanged ([] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); });
+}
+
+void StandaloneFilterWindow::activeWindowStatusChanged()
+{
+    DocumentWindow::activeWindowStatusChanged();
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()); content != nullptr && ! isActiveWindow())
+        content->getComputerKeyboard().ReleaseAll();
+}
+
+void StandaloneFilterWindow::visibilityChanged()
+{
+    DocumentWindow::visibilityChanged();
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()); content != nullptr && isShowing())
+        if (auto* editor = content->getEditor())
+            editor->grabKeyboardFocus();
 }
 } // namespace QelStandalone

@@ -22,6 +22,12 @@ public:
     void closeButtonPressed() override;
     void resized() override;
 
+    // Keys that no part of the window took: Escape for the editor, the letters for notes.
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void activeWindowStatusChanged() override; // notes of held letters end when the window goes
+    void visibilityChanged() override;         // shown: the editor takes the keyboard focus
+
     StandalonePluginHolder* getPluginHolder() const noexcept { return pluginHolder.get(); }
     juce::AudioProcessor* getAudioProcessor() const noexcept { return pluginHolder->processor.get(); }
 

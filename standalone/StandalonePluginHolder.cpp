@@ -1,7 +1,6 @@
 #include "standalone/StandalonePluginHolder.h"
 
 #include "core/UntrustedXml.h"
-#include "standalone/CrashLog.h"
 #include "standalone/SettingsComponent.h"
 #include "standalone/SettingsFile.h"
 
@@ -68,10 +67,6 @@ void StandalonePluginHolder::createPlugin()
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     processor.reset (createPluginFilter());
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-
-    // Crash reports belong to the standalone program only; a plug-in leaves them to its host.
-    if (juce::JUCEApplicationBase::isStandaloneApp())
-        CrashLog::Install();
 
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (44100, 512);

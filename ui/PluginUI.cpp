@@ -52,7 +52,6 @@ PluginUI::PluginUI()
     lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xffe2dd20));
     lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff101010));
     setLookAndFeel (&lookAndFeel);
-    tooltipWindow.setLookAndFeel (&lookAndFeel);
 }
 
 PluginUI::~PluginUI()
@@ -62,7 +61,8 @@ PluginUI::~PluginUI()
     // by its list: the tabbed component only refers to its pages), the keyboard state, the
     // look-and-feel and last the tabs.
     setLookAndFeel (nullptr);
-    tooltipWindow.setLookAndFeel (nullptr);
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setLookAndFeel (nullptr);
     for (auto* slider : sliders)
         slider->setLookAndFeel (nullptr);
     for (auto* box : comboBoxes)

@@ -141,7 +141,10 @@ public:
 
     std::unique_ptr<juce::Component> settingsComponent;
     juce::Viewport settingsViewport;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // Made with the first widget that has tooltips (the table lists): the tooltip window watches
+    // the mouse eight times a second, and the global mouse listener it adds makes the desktop
+    // look ten times a second, for as long as it exists.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     // -------------------------------------------------------------- listeners
     void sliderValueChanged (juce::Slider*) override;

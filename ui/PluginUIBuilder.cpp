@@ -589,6 +589,11 @@ void PluginUI::buildTableList (const WidgetSpec& spec)
 {
     auto* list = tableLists.add (new QelTableList());
     place (*list, spec);
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+        tooltipWindow->setLookAndFeel (&lookAndFeel);
+    }
     list->setHeaderHeight (readSize (spec.typeElement, "HeaderHeight"));
     list->setRowHeight (readSize (spec.typeElement, "RowHeight"));
 

@@ -275,3 +275,51 @@ TEST_F (EditorFixture, SearchingForAWordThatIsNotInThePageSaysSo)
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getTitle(), "NOT FOUND");
 }
+
+// Escape closes what covers the main page as its close button would: the manual, the settings
+// pages, the about screen; on the main page it is left to others.
+TEST_F (EditorFixture, EscapeClosesTheManualTheSettingsPagesAndTheAboutScreen)
+{
+    Start();
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    for (const auto& [button, page] : { std::pair { "btn_Help", "HELP" }, { "btn_Settings", "SETTINGS" } })
+    {
+        Command (button, 1.0);
+        ASSERT_EQ (Page(), page);
+        EXPECT_TRUE (editor->keyPressed (escape)) << page;
+        EXPECT_EQ (Page(), "MAIN") << page;
+    }
+    EXPECT_FALSE (editor->keyPressed (escape)) << "nothing to close on the main page";
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a')));
+
+    editor->ShowAboutScreen();
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (editor->getAboutScreen()->isVisible());
+}
+
+// At rest (silence, no about screen) the editor's timer looks at the level a few times a second
+// only; while the instrument sounds or the about screen is up it ticks 30 times a second.
+TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
+{
+    Start();
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
+
+    editor->ShowAboutScreen();
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+    editor->getAboutScreen()->Close();
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
+
+    juce::MidiBuffer chord;
+    for (int note : { 48, 55, 60, 64, 67 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    RunBlock (*processor, 512, chord);
+    for (int i = 0; i < 8; ++i)
+        RunBlock (*processor, 512);
+    editor->timerCallback();
+    EXPECT_GT (processor->GetOutputLevel(), 0.0f);
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+}

@@ -2,6 +2,9 @@
 
 #include "HtmlTestSupport.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 using HtmlTest::viewShowing;
 
 namespace
@@ -422,4 +425,44 @@ TEST (HtmlMobile, LastLineIsWhollyVisibleWhenScrolledToTheEnd)
             for (int x = 0; x < picture.getWidth(); ++x)
                 ASSERT_LT (picture.getPixelAt (x, y).getBrightness(), 0.25f) << size << " px: text drawn at row " << y;
     }
+}
+
+// A web link goes to the user's browser (here a stand-in found first on the PATH) and leaves no
+// finished child process behind.
+TEST (HtmlLinks, WebLinksOpenInTheBrowserAndLeaveNoChildProcess)
+{
+    juce::TemporaryFile folder ("klavex-browser");
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto opened = folder.getFile().getChildFile ("opened");
+    const auto browser = folder.getFile().getChildFile ("xdg-open");
+    ASSERT_TRUE (browser.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.getFullPathName() + ".part\"\n"
+                                          "mv \"" + opened.getFullPathName() + ".part\" \"" + opened.getFullPathName() + "\"\n",
+                                          false, false, "\n"));
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    const juce::String path (std::getenv ("PATH"));
+    ::setenv ("PATH", (folder.getFile().getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    QelHtmlTextEdit view;
+    view.openWebLink ("https://example.org/manual?page=1&part=2");
+    for (int waited = 0; waited < 10000 && ! opened.existsAsFile(); waited += 10)
+        juce::Thread::sleep (10);
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+    EXPECT_EQ (opened.loadFileAsString(), "https://example.org/manual?page=1&part=2");
+
+    // No child of this process is left finished and unwaited for (the framework's own children,
+    // which it waits for itself, aside).
+    juce::Thread::sleep (200);
+    juce::StringArray finished;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto text = entry.getFile().getChildFile ("status").loadFileAsString();
+        const auto field = [&text] (const char* name)
+        {
+            return text.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+        };
+        if (field ("PPid:") == juce::String (::getpid()) && field ("State:").startsWith ("Z"))
+            finished.add (field ("Name:"));
+    }
+    EXPECT_TRUE (finished.isEmpty()) << finished.joinIntoString (", ");
+    folder.getFile().deleteRecursively();
 }

@@ -7,7 +7,11 @@
 #     "filterState" and the position are in the settings file;
 #  4. a restart shows the same program, switch and place;
 #  5. kill -SEGV leaves a well-formed CrashLog.txt and the process ends on SIGSEGV;
-#  6. a second copy starts beside the first.
+#  6. a second copy starts beside the first;
+#  0. (first) a crash while the first start builds the instrument leaves a report too, and the
+#     start after it sets the settings file aside;
+#  7. letters typed into the window play notes that stop when the key is let go;
+#  8. SIGTERM, SIGINT and SIGHUP quit as the close button does: the sound and place are saved.
 # Usage: check_standalone_e2e.sh PATH_TO_STANDALONE_PROGRAM
 set -Eeuo pipefail
 APP="$(readlink -f "$1")"
@@ -130,8 +134,13 @@ print("%.6f" % (max((abs(s) for s in frames[a:b]), default=0) / 32768.0))
 PY
 }
 
-setting() { # key
-    python3 - "$SETTINGS" "$1" <<'PY'
+# True when the first peak is a sound (above 0.01) at least ten times the second.
+clearly_louder() { # loud quiet
+    python3 -c "import sys; a, b = float('$1'), float('$2'); sys.exit(0 if a > 0.01 and a > 10 * b else 1)"
+}
+
+setting() { # key [file]
+    python3 - "${2:-$SETTINGS}" "$1" <<'PY'
 import sys, xml.etree.ElementTree as ET
 for v in ET.parse(sys.argv[1]).getroot().iter('VALUE'):
     if v.get('name') == sys.argv[2]:
@@ -139,11 +148,55 @@ for v in ET.parse(sys.argv[1]).getroot().iter('VALUE'):
 PY
 }
 
-# ------------------------------------------------------------------ 1. start and look
+# CrashLog.txt holds one whole report of a SIGSEGV.
+check_crashlog() {
+    [ -f "$CRASHLOG" ] || fail "no CrashLog.txt"
+    python3 - "$CRASHLOG" <<'PY' || fail "CrashLog.txt is not well formed"
+import re, sys
+text = open(sys.argv[1], 'rb').read().decode('utf-8')
+assert re.match(r"Stack trace recorded on \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d\d:\d\d\r\nOperating system: \S.*\r\n\r\n", text), text[:120]
+assert re.search(r"[^\r]\n", text) is None, "bare LF"
+head, _, rest = text.partition("\r\n\r\n")
+frames, _, closing = rest.rpartition("\r\n\r\n")
+assert frames.endswith("\r\n") and 1 <= len(frames.split("\r\n")) - 1 <= 128, frames
+assert closing.startswith("The program ended on signal 11: SIGSEGV"), closing
+PY
+}
+
+# ------------------------------------------------------------------ 0. a crash during start-up
+# The first start measures the tuning tables while it builds the instrument: seconds in which the
+# program has marked its start but opened no audio yet. A crash then is reported, and the next
+# start sets the settings aside (whatever in them crashed the program would crash it again).
 start_jack
+mkdir -p "$(dirname "$SETTINGS")"
+cat >"$SETTINGS" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="windowX" val="300"/>
+  <VALUE name="windowY" val="200"/>
+</PROPERTIES>
+XML
+"$APP" >"$WORK/app-crashing.log" 2>&1 &
+CRASHING=$!; PIDS+=("$CRASHING")
+MARKER="$(dirname "$SETTINGS")/Klavex.starting"
+for _ in $(seq 1 500); do [ -s "$MARKER" ] && break; sleep 0.02; done
+[ -s "$MARKER" ] || fail "the start was not marked"
+
+jack_lsp 2>/dev/null | grep -q "^Klavex:" && fail "the program was up before the crash: cannot crash it while it starts"
+kill -SEGV "$CRASHING"
+status=0; wait "$CRASHING" || status=$?
+[ "$status" = 139 ] || fail "after SIGSEGV during start-up the program ended with status $status, not 139"
+check_crashlog
+echo "ok: a crash while the instrument was being built left a well-formed CrashLog.txt"
+
+# ------------------------------------------------------------------ 1. start and look
 start_app first
 FIRST=$APP_PID
 wait_for_program Klavex 1
+kept="$(ls "$SETTINGS".corrupt* 2>/dev/null | head -n 1)"
+[ -n "$kept" ] && [ "$(setting windowX "$kept")" = 300 ] || fail "the settings of the crashed start were not set aside"
+grep -q "its settings were kept as" "$WORK/app-first.log" || fail "nothing said the settings were set aside"
+echo "ok: the start after it set the settings aside ($(basename "$kept"))"
 measure_window
 [ "$EDITOR_SHOWN" = 1 ] || fail "window \"Klavex\" ${WW}x${WH} does not hold the ${EDITOR_W}x${EDITOR_H} editor"
 echo "ok: window \"Klavex\" ${WW}x${WH} holds the ${EDITOR_W}x${EDITOR_H} editor"
@@ -165,8 +218,7 @@ click_editor 16 496 # the invisible cowbell area, bottom-left of the main page
 wait "$REC_PID" || true
 before="$(peak "$WORK/rest.wav" 0 1)"
 after="$(peak "$WORK/cowbell.wav" 0 2)"
-python3 -c "import sys; b, a = float('$before'), float('$after'); sys.exit(0 if a > 0.01 and a > 10 * b else 1)" \
-    || fail "cowbell not heard (peak at rest $before, with the click $after)"
+clearly_louder "$after" "$before" || fail "cowbell not heard (peak at rest $before, with the click $after)"
 echo "ok: cowbell heard (peak at rest $before, with the click $after)"
 
 # ------------------------------------------------------------------ 3. program, switch, place, close
@@ -197,6 +249,7 @@ echo "ok: close button left filterState and the position 40,50 in the settings f
 start_app restart
 SECOND=$APP_PID
 wait_for_program Klavex 1
+WIN_SECOND="$WIN"
 measure_window
 [ "$WX" = 40 ] && [ "$WY" = 50 ] || fail "restart placed the window at $WX,$WY"
 shoot "$WORK/program-after.png" 392 20 240 32
@@ -214,21 +267,52 @@ kill -0 "$SECOND" && kill -0 "$COPY" || fail "two copies do not run side by side
 echo "ok: a second copy runs beside the first"
 kill "$COPY"; wait "$COPY" 2>/dev/null || true
 
+# ------------------------------------------------------------------ 7. letters play notes
+# "z" is the C below middle C: heard while held, gone soon after it is let go (the damper).
+WIN="$WIN_SECOND"
+xdotool windowfocus --sync "$WIN"
+record "$WORK/letter.wav" 3
+xdotool keydown z
+sleep 1
+xdotool keyup z
+wait "$REC_PID" || true
+held="$(peak "$WORK/letter.wav" 0.2 1.0)"
+released="$(peak "$WORK/letter.wav" 2.2 3.0)"
+clearly_louder "$held" "$released" || fail "the letter z did not play a note that stops when let go (peak held $held, after $released)"
+echo "ok: the letter z played a note while held (peak $held) that stopped when let go (peak $released)"
+
 # ------------------------------------------------------------------ 5. crash report
 rm -f "$CRASHLOG"
 kill -SEGV "$SECOND"
 status=0; wait "$SECOND" || status=$?
 [ "$status" = 139 ] || fail "after SIGSEGV the program ended with status $status, not 139"
-[ -f "$CRASHLOG" ] || fail "no CrashLog.txt"
-python3 - "$CRASHLOG" <<'PY' || fail "CrashLog.txt is not well formed"
-import re, sys
-text = open(sys.argv[1], 'rb').read().decode('utf-8')
-assert re.match(r"Stack trace recorded on \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d\d:\d\d\r\nOperating system: \S.*\r\n\r\n", text), text[:120]
-assert re.search(r"[^\r]\n", text) is None, "bare LF"
-head, _, rest = text.partition("\r\n\r\n")
-frames, _, closing = rest.rpartition("\r\n\r\n")
-assert frames.endswith("\r\n") and 1 <= len(frames.split("\r\n")) - 1 <= 128, frames
-assert closing.startswith("The program ended on signal 11: SIGSEGV"), closing
-PY
+check_crashlog
 echo "ok: kill -SEGV left a well-formed CrashLog.txt and status 139"
+
+# ------------------------------------------------------------------ 8. quit signals
+# What a logout (SIGTERM), Ctrl-C (SIGINT) or a closed terminal (SIGHUP) sends: the program quits
+# as its close button makes it quit, with the sound (another program chosen) and place saved.
+x=60
+for signal in TERM INT HUP; do
+    start_app "sig$signal"
+    SIGNALLED=$APP_PID
+    wait_for_program Klavex 1
+    before="$(setting filterState)"
+    click_editor 726 36 # next program
+    x=$(( x + 20 ))
+    xdotool windowmove "$WIN" "$x" 70
+    for _ in $(seq 1 50); do measure_window; [ "$WX" = "$x" ] && break; sleep 0.1; done
+    sleep 2 # the program takes in its new place
+    kill -"$signal" "$SIGNALLED"
+    status=0
+    for _ in $(seq 1 50); do kill -0 "$SIGNALLED" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$SIGNALLED" 2>/dev/null && fail "SIG$signal did not end the program"
+    wait "$SIGNALLED" || status=$?
+    [ "$status" = 0 ] || fail "after SIG$signal the program ended with status $status, not 0"
+    [ "$(setting windowX)" = "$x" ] && [ "$(setting windowY)" = 70 ] \
+        || fail "SIG$signal: position not kept: $(setting windowX),$(setting windowY) instead of $x,70"
+    after="$(setting filterState)"
+    [ -n "$after" ] && [ "$after" != "$before" ] || fail "SIG$signal: the sound was not saved"
+    echo "ok: SIG$signal quit with status 0, saving the sound and the position $x,70"
+done
 echo "standalone end-to-end checks passed"

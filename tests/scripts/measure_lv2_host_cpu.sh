@@ -70,49 +70,5 @@ if [ "$PLAY" = 1 ]; then
 fi
 
 sleep "$SETTLE"
-python3 - "$HOST_PID" "$SECONDS_MEASURED" "$MAX_PERCENT" "$([ "$PLAY" = 1 ] && echo playing || echo idle)" <<'PY'
-import os, sys, time
-
-pid, seconds, limit, mode = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
-
-def sample():
-    threads = {}
-    for tid in os.listdir("/proc/%d/task" % pid):
-        base = "/proc/%d/task/%s/" % (pid, tid)
-        try:
-            with open(base + "comm") as f:
-                name = f.read().strip()
-            with open(base + "schedstat") as f:
-                run_ns = int(f.read().split()[0])
-            switches = 0
-            with open(base + "status") as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
-        except OSError:
-            continue  # the thread ended meanwhile
-        threads[tid] = (name, run_ns, switches)
-    return threads
-
-before, start = sample(), time.monotonic()
-time.sleep(seconds)
-after, elapsed = sample(), time.monotonic() - start
-
-rows, total_cpu, total_wakes = [], 0.0, 0.0
-for tid, (name, run_ns, switches) in after.items():
-    run0, sw0 = before.get(tid, (name, 0, 0))[1:]
-    cpu = 100.0 * (run_ns - run0) / 1e9 / elapsed
-    wakes = (switches - sw0) / elapsed
-    total_cpu += cpu
-    total_wakes += wakes
-    rows.append((cpu, wakes, tid, name))
-
-print("host process %d, %s, %.1f s" % (pid, mode, elapsed))
-print("%-8s %-28s %8s %10s" % ("thread", "name", "% core", "wakes/s"))
-for cpu, wakes, tid, name in sorted(rows, reverse=True):
-    print("%-8s %-28s %8.3f %10.1f" % (tid, name, cpu, wakes))
-print("%-8s %-28s %8.3f %10.1f" % ("", "whole process", total_cpu, total_wakes))
-if limit and total_cpu > float(limit):
-    print("FAIL: %.3f %% of a core is above the bound of %s %%" % (total_cpu, limit))
-    sys.exit(1)
-PY
+python3 "$(dirname "$0")/thread_cpu.py" "$HOST_PID" "$SECONDS_MEASURED" \
+    --mode "$([ "$PLAY" = 1 ] && echo playing || echo idle)" ${MAX_PERCENT:+--max-percent "$MAX_PERCENT"}

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -19,6 +22,26 @@ struct CrashLogFixture : ::testing::Test
 };
 
 juce::String Now() { return juce::Time::getCurrentTime().toString (true, true, true, true); }
+
+// Recurses until the stack is used up (the volatile depth keeps the compiler from seeing it).
+volatile int recursionLimit = -1;
+int Recurse (int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char> (depth);
+    if (depth == recursionLimit)
+        return frame[0];
+    return Recurse (depth + 1) + frame[0];
+}
+
+// Occurrences of `part` in `text`.
+int Count (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST_F (CrashLogFixture, ReportHasHeaderFramesAndClosingLineWithWindowsLineBreaks)
@@ -80,4 +103,53 @@ TEST_F (CrashLogFixture, CrashWritesTheReportAndStillEndsOnItsSignal)
         ::testing::KilledBySignal (SIGSEGV), "");
 
     EXPECT_NE (juce::String (Read()).indexOf ("The program ended on signal 11"), -1);
+}
+
+// A stack overflow leaves a report: the handler runs on a stack of its own.
+TEST_F (CrashLogFixture, StackOverflowIsReported)
+{
+    EXPECT_EXIT (
+        {
+            QelStandalone::CrashLog::Install (log);
+            std::exit (Recurse (0));
+        },
+        ::testing::KilledBySignal (SIGSEGV), "");
+
+    EXPECT_NE (juce::String (Read()).indexOf ("The program ended on signal 11"), -1) << Read();
+}
+
+// Threads crashing at the same moment: one report, written by one of them, whole.
+TEST_F (CrashLogFixture, ThreadsCrashingTogetherLeaveOneWholeReport)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        log.deleteFile();
+        EXPECT_EXIT (
+            {
+                QelStandalone::CrashLog::Install (log);
+                std::atomic<bool> go { false };
+                std::vector<std::thread> threads;
+                for (int i = 0; i < 8; ++i)
+                    threads.emplace_back ([&go]
+                    {
+                        while (! go.load())
+                        {
+                        }
+                        std::raise (SIGSEGV);
+                    });
+                go = true;
+                for (auto& thread : threads)
+                    thread.join();
+                std::exit (0);
+            },
+            ::testing::KilledBySignal (SIGSEGV), "");
+
+        const juce::String text (Read());
+        SCOPED_TRACE (text);
+        EXPECT_TRUE (text.startsWith ("Stack trace recorded on "));
+        EXPECT_EQ (Count (text, "Stack trace recorded on "), 1);
+        EXPECT_EQ (Count (text, "Operating system: "), 1);
+        EXPECT_EQ (Count (text, "The program ended on signal"), 1);
+        EXPECT_TRUE (text.endsWith ("The program ended on signal 11: SIGSEGV (segmentation fault)\r\n"));
+    }
 }
