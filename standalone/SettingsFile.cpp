@@ -63,7 +63,8 @@ bool SetAsideIfUnreadable (const juce::File& settingsFile)
 
 juce::File SetAside (const juce::File& settingsFile)
 {
-    if (! settingsFile.existsAsFile())
+    // Whatever stands there: a damaged file, a link, a pipe or a folder.
+    if (! settingsFile.exists() && ! settingsFile.isSymbolicLink())
         return {};
     const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt");
     aside.deleteFile();
