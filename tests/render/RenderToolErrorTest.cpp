@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "StateFileMissing", { "--state", "/no/such/state" }, Input::demo, "out.wav", 1, "cannot read /no/such/state" },
         ErrorCase { "StateFileNotAState", { "--state", KLAVEX_DEMO_MIDI }, Input::demo, "out.wav", 1, "is not a saved Klavex state" },
         ErrorCase { "TwoStartingValues", { "--program", "1", "--init" }, Input::demo, "out.wav", 2, "choose only one" },
-        ErrorCase { "RateOutOfTune", { "--rate", "50000" }, Input::demo, "out.wav", 2, "--rate 50000 is not supported" },
+        ErrorCase { "RateOutOfRange", { "--rate", "400000" }, Input::demo, "out.wav", 2, "--rate 400000 must be a whole number of Hz" },
         ErrorCase { "BitDepth", { "--bit-depth", "8" }, Input::demo, "out.wav", 2, "--bit-depth 8 must be 16, 24 or 32" },
         ErrorCase { "NegativeTail", { "--tail", "-1" }, Input::demo, "out.wav", 2, "--tail -1" },
         ErrorCase { "ZeroBlockSize", { "--block-size", "0" }, Input::demo, "out.wav", 2, "--block-size 0" },
@@ -136,7 +136,7 @@ TEST (RenderInterrupted, LeavesNoFileBehind)
         ASSERT_EQ (waitpid (pid, &status, 0), pid);
 
         EXPECT_TRUE (WIFEXITED (status)) << "signal " << signal;
-        EXPECT_EQ (WEXITSTATUS (status), 1);
+        EXPECT_EQ (WEXITSTATUS (status), 128 + signal) << "the shell's status for a stopping signal";
         EXPECT_FALSE (output.exists());
         EXPECT_FALSE (writing()) << "temporary file removed";
     }
