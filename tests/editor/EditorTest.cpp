@@ -145,6 +145,17 @@ TEST_F (EditorFixture, TheLogoOpensTheAboutScreenAndAClickFadesItOut)
     EXPECT_EQ (editor->getAboutScreen()->getTextTicks(), 0) << "a new screen shows its box again";
 }
 
+// A five-note chord at full velocity, then eight blocks for the level meter to rise.
+static void PlayLoudChord (KlavexAudioProcessor& processor)
+{
+    juce::MidiBuffer chord;
+    for (int note : { 48, 55, 60, 64, 67 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+    RunBlock (processor, 512, chord);
+    for (int i = 0; i < 8; ++i)
+        RunBlock (processor, 512);
+}
+
 TEST_F (EditorFixture, TheLogoFollowsTheOutputLevel)
 {
     Start();
@@ -152,12 +163,7 @@ TEST_F (EditorFixture, TheLogoFollowsTheOutputLevel)
     EXPECT_EQ (editor->getLogo().colour.getARGB(), 0xFF595959u);
     EXPECT_EQ (editor->getLogo().spinStep, 0.0f);
 
-    juce::MidiBuffer chord;
-    for (int note : { 48, 55, 60, 64, 67 })
-        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
-    RunBlock (*processor, 512, chord);
-    for (int i = 0; i < 8; ++i)
-        RunBlock (*processor, 512);
+    PlayLoudChord (*processor);
     editor->timerCallback();
     EXPECT_GT (editor->getLogo().spinStep, 0.0f);
     EXPECT_EQ (editor->getLogo().colour, Klavex::LogoColourForLevel (processor->GetOutputLevel()));
@@ -313,12 +319,7 @@ TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
     editor->timerCallback();
     EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
 
-    juce::MidiBuffer chord;
-    for (int note : { 48, 55, 60, 64, 67 })
-        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
-    RunBlock (*processor, 512, chord);
-    for (int i = 0; i < 8; ++i)
-        RunBlock (*processor, 512);
+    PlayLoudChord (*processor);
     editor->timerCallback();
     EXPECT_GT (processor->GetOutputLevel(), 0.0f);
     EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
