@@ -4,15 +4,16 @@
 #include "programs/ProgramManager.h"
 #include "programs/ProgramValues.h"
 
-#include <string>
+#include <algorithm>
 
 namespace
 {
 const juce::String stateTagName ("Klavex"); // the program bank's root name
 
-// The host's binary XML wrapper: "VC2!", the text length, the text, a zero byte. The text is
-// copied out first so that a damaged blob (a length past its end, a multi-byte character cut
-// off at the end) can never make the parser read beyond the host's buffer.
+// The host's binary XML wrapper: "VC2!", the text length, the text, a zero byte. Only the bytes
+// the host handed over are read (the length field may claim more), and they are decoded as bytes
+// from outside: a multi-byte character cut off at the end must not become a string whose last
+// character runs past its terminator.
 std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int sizeInBytes, juce::String& problem)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -27,8 +28,7 @@ std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int sizeInByte
         problem = "its length field is not positive";
         return {};
     }
-    const std::string text (static_cast<const char*> (data) + 8, static_cast<size_t> (std::min (length, sizeInBytes - 8)));
-    auto parsed = UntrustedXml::Parse (juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size())));
+    auto parsed = UntrustedXml::Parse (juce::addBytesToPointer (data, 8), static_cast<size_t> (std::min (length, sizeInBytes - 8)));
     problem = parsed.message;
     return std::move (parsed.root);
 }
