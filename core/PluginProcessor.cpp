@@ -197,15 +197,12 @@ void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
 
 // Straight to the processor's own dispatch: telling the host's wrapper would report a change that
 // is none, and the value it reports is the one of this moment, which a host's newer value sent in
-// the meantime would be overwritten with when the report reaches the host.
+// the meantime would be overwritten with when the report reaches the host. Nor is the value set
+// again: that would overwrite such a newer value in the parameter itself.
 void KlavexAudioProcessor::ResendAllParameters()
 {
     for (auto* parameter : getParameters())
-    {
-        const float v = parameter->getValue();
-        parameter->setValue (v);
-        parameterValueChanged (parameter->getParameterIndex(), v);
-    }
+        parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
 }
 
 void KlavexAudioProcessor::releaseResources()
