@@ -74,6 +74,10 @@ public:
     // -------------------------------------------------------------- outgoing
     std::function<void (int tabIndex, const juce::String& tabName)> onTabChange;
     std::function<void (const juce::String& productCode, const juce::String& widgetID, double value)> onValueChange;
+    /** A slider's drag (or wheel step, or double click back to its default) begins (true) and
+        ends (false): the values it reports through onValueChange in between belong together.
+        Every other widget reports single values. */
+    std::function<void (const juce::String& widgetID, bool starting)> onGesture;
     std::function<void (const juce::MidiMessage&)> onMidiMessage;
 
     // -------------------------------------------------------------- building
@@ -100,6 +104,10 @@ public:
 
     /** Selects every tab with this name (reported through onTabChange). */
     void setCurrentTabByName (const juce::String& name);
+
+    /** The visible widget with this ID on the page shown (at any depth, inside visible parents),
+        or null. */
+    juce::Component* findShownWidget (const juce::String& id) const;
 
     void paint (juce::Graphics&) override {}
     void resized() override;
@@ -148,6 +156,8 @@ public:
 
     // -------------------------------------------------------------- listeners
     void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
