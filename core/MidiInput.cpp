@@ -1,6 +1,11 @@
 #include "core/PluginProcessor.h"
 #include "programs/ProgramManager.h"
 
+namespace
+{
+constexpr int kFirstShiftedNote = 3; // notes 0, 1 and 2 are the cowbell and the two bend keys
+} // namespace
+
 // One MIDI event, on the audio thread, before the block renders (event positions are not used).
 void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
 {
@@ -23,15 +28,18 @@ void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
     const int kind = status & 0xF0;
     const int data1 = data[1];
     const int data2 = message.getRawDataSize() > 2 ? data[2] : 0;
-    const int shift = octaveShift.load (std::memory_order_relaxed);
-
-    if (kind == 0x90 && data2 != 0)
+    if (kind == 0x90 || kind == 0x80)
     {
-        vrk.NoteOn (data1 + shift, data2);
-    }
-    else if (kind == 0x80 || kind == 0x90)
-    {
-        vrk.NoteOff (data1 + shift);
+        // The cowbell and the bend keys are MIDI notes 0, 1 and 2 whatever the octave shift, which
+        // moves the keys only: a shifted note that lands below the keys is no key (it would
+        // otherwise ring the cowbell or bend every string).
+        const int note = data1 < kFirstShiftedNote ? data1 : data1 + octaveShift.load (std::memory_order_relaxed);
+        if (data1 >= kFirstShiftedNote && note < kFirstShiftedNote)
+            return;
+        if (kind == 0x90 && data2 != 0)
+            vrk.NoteOn (note, data2);
+        else
+            vrk.NoteOff (note);
     }
     else if (kind == 0xE0)
     {

@@ -120,7 +120,7 @@ void KlavexAudioProcessor::RebuildHammerTips (float v)
 
 void KlavexAudioProcessor::RebuildReverb (float v)
 {
-    reverb->MakeRevBuffers (v + 0.5f);
+    reverb->MakeRevBuffers (FX_Reverb::SizeFactorFor (v));
 }
 
 void KlavexAudioProcessor::ApplyDirect (int index, float v)

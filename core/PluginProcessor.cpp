@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <type_traits>
 
+namespace
+{
+constexpr double kStringsReleaseSeconds = 10.0; // see getTailLengthSeconds
+} // namespace
+
 // Picks up, on the message thread, work that the audio thread hands over (see ServicePendingWork).
 // The audio thread cannot start a timer, so this one keeps looking; but every tick wakes the
 // host's timer and message threads, so after a second without work it looks five times less
@@ -142,6 +147,24 @@ juce::String KlavexAudioProcessor::DefaultSettingsFolder()
            + "/" + "Orvanta" + "/" + "Klavex" + "/";
 }
 
+// The tail a host renders past the last note (freezing or bouncing a track): the strings' release,
+// then the delay's echoes, then the reverb's tail (the delay feeds the reverb, so the three follow
+// one another), each until it has fallen 60 dB below the sound that went in, for the settings of
+// this moment. The strings' part is a fixed bound: the longest release of any key at any "Release
+// Length", measured (the bass strings ring longest). With every setting at its longest the whole
+// is under 3 minutes, most of it the delay at full feedback. Hosts ask rarely; the values are
+// read, never locked, so any thread may ask.
+double KlavexAudioProcessor::getTailLengthSeconds() const
+{
+    const auto& parameters = getParameters();
+    const auto value = [&parameters] (int index) { return parameters.getUnchecked (index)->getValue(); };
+    return kStringsReleaseSeconds
+           + CPingPongDelay::TailSeconds (value (Klavex::DelayLevel), value (Klavex::DelayTime), value (Klavex::DelayFeedback),
+                                          value (Klavex::DelaySpread))
+           + FX_Reverb::TailSeconds (value (Klavex::ReverbLevel), value (Klavex::ReverbDecay), value (Klavex::ReverbDamp),
+                                     value (Klavex::ReverbSize));
+}
+
 bool KlavexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
@@ -197,15 +220,12 @@ void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
 
 // Straight to the processor's own dispatch: telling the host's wrapper would report a change that
 // is none, and the value it reports is the one of this moment, which a host's newer value sent in
-// the meantime would be overwritten with when the report reaches the host.
+// the meantime would be overwritten with when the report reaches the host. Nor is the value set
+// again: that would overwrite such a newer value in the parameter itself.
 void KlavexAudioProcessor::ResendAllParameters()
 {
     for (auto* parameter : getParameters())
-    {
-        const float v = parameter->getValue();
-        parameter->setValue (v);
-        parameterValueChanged (parameter->getParameterIndex(), v);
-    }
+        parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
 }
 
 void KlavexAudioProcessor::releaseResources()

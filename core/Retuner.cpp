@@ -9,7 +9,6 @@ void KlavexAudioProcessor::Retuner::run()
     {
         if (! RebuildEngine())
             return;
-        processor.ResendAllParameters();
         processor.sendActionMessage ("CloseDialog");
     }
 }
@@ -29,10 +28,10 @@ bool KlavexAudioProcessor::Retuner::RebuildEngine()
             if (latest.sampleRate == rate && latest.tuningA4 == tuning && ! latest.provisionalTuning)
                 return true; // already built for it (say, a tuning changed and changed back)
         }
-        auto newEngine = std::make_unique<CQelVrk> (rate, tuning, processor.TuningFilePath (rate).toRawUTF8());
+        auto newEngine = std::make_unique<CQelVrk> (rate, tuning, processor.TuningFilePath (rate).toRawUTF8(), nullptr, &stopping);
 
         const juce::ScopedLock lock (processor.controlLock);
-        if (threadShouldExit())
+        if (stopping || threadShouldExit())
             return false;
         if (tuning == processor.globalTuning.load() && rate == processor.internalSampleRate)
         {

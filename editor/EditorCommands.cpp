@@ -7,6 +7,8 @@
 #include "ui/PluginUI.h"
 #include "ui/QelCustomComboBox.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour entryBackground { 0xF02A2A2A };
@@ -411,6 +413,9 @@ void KlavexAudioProcessorEditor::DeleteCurrentProgram()
         processor.setCurrentProgram (next);
 }
 
+// Hosts record automation in touch and latch modes, and a VST3 host takes edits at all, only
+// inside a change gesture: a drag is one gesture around all its values, and a click or a list
+// choice is a gesture of its own around its one value.
 void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id, double value)
 {
     const int index = Klavex::getParameterIndexFromID (id);
@@ -419,7 +424,32 @@ void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id,
         value -= 1.0;
     const float normalised = (float) ((value - row.minValue) / (row.maxValue - row.minValue));
     auto* parameter = processor.getParameters()[index];
+    const bool ownGesture = openGestures[(size_t) index] == 0;
+    if (ownGesture)
+        parameter->beginChangeGesture();
     parameter->setValue (normalised);
     parameter->sendValueChangedMessageToListeners (normalised);
+    if (ownGesture)
+        parameter->endChangeGesture();
     ShowBubbleForParameter (id, value);
+}
+
+void KlavexAudioProcessorEditor::HandleGesture (const juce::String& id, bool starting)
+{
+    const int index = Klavex::getParameterIndexFromID (id);
+    if (index < 0)
+        return;
+    auto& open = openGestures[(size_t) index];
+    auto* parameter = processor.getParameters()[index];
+    if (starting && open++ == 0)
+        parameter->beginChangeGesture();
+    else if (! starting && open > 0 && --open == 0)
+        parameter->endChangeGesture();
+}
+
+void KlavexAudioProcessorEditor::EndOpenGestures()
+{
+    for (int index = 0; index < Klavex::numParameters; ++index)
+        if (std::exchange (openGestures[(size_t) index], 0) > 0)
+            processor.getParameters()[index]->endChangeGesture();
 }

@@ -4,13 +4,17 @@
 
 namespace Klavex
 {
-juce::String BubbleText (const juce::String& parameterID, double plainValue, bool singlePickup)
+juce::String BubbleText (const juce::String& parameterID, double plainValue, const BubbleContext& context)
 {
+    const bool singlePickup = context.singlePickup;
     juce::String text;
     if (parameterID.startsWithIgnoreCase ("sld"))
         text = juce::String::formatted ("%d%%", static_cast<int> (100.0 * plainValue));
-    if (parameterID == "sld_WahRateSens")
+    // In the envelope and pedal modes the same control is a sensitivity (or unused): a percentage.
+    if (parameterID == "sld_WahRateSens" && context.wahLfo)
         text = juce::String::formatted ("%.1f Hz", plainValue * plainValue * 10.0);
+    if (parameterID == "sld_Damper")
+        text = juce::String::formatted ("%.1f", 10.0 * plainValue);
     if (parameterID == "sld_PhaserRate")
         text = juce::String::formatted ("%.1f Hz", plainValue * plainValue * 20.0);
     if (parameterID == "sld_DelayTime")

@@ -6,11 +6,18 @@
 // logo's level colour and spin.
 namespace Klavex
 {
+// What a bubble's text depends on besides its own control.
+struct BubbleContext
+{
+    bool singlePickup = false; // "btn_CD" is on: it decides what "btn_AB" selects
+    bool wahLfo = true;        // the wah runs on its LFO: only then is "sld_WahRateSens" a rate
+};
+
 // The bubble text for a widget of `parameterID` at `plainValue`: a percentage for knobs and
-// sliders, Hz or ms where the control has a unit, the pickup selectors in words. Empty for
-// everything else (lists, other switches): then no bubble is shown. `singlePickup` is whether
-// the "btn_CD" switch is on; it decides what "btn_AB" selects.
-juce::String BubbleText (const juce::String& parameterID, double plainValue, bool singlePickup);
+// sliders, Hz or ms where the control has a unit, the damper on its printed 0 to 10 scale, the
+// pickup selectors in words. Empty for everything else (lists, other switches): then no bubble is
+// shown.
+juce::String BubbleText (const juce::String& parameterID, double plainValue, const BubbleContext& context);
 
 // The logo's colour at an output level: grey (0xFF595959) at silence, turning purplish red as
 // the level rises.

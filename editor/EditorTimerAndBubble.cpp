@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/EditorReadouts.h"
+#include "ui/PluginUI.h"
 
 void KlavexAudioProcessorEditor::timerCallback()
 {
@@ -26,14 +27,21 @@ void KlavexAudioProcessorEditor::timerCallback()
         startTimer (interval);
 }
 
+// The bubble points at the control of the value it shows, on the page shown, wherever that control
+// sits (inside a group, or moved by the mouse wheel without a press).
 void KlavexAudioProcessorEditor::ShowBubbleForParameter (const juce::String& parameterID, double plainValue)
 {
-    const int cdIndex = Klavex::getParameterIndexFromID ("btn_CD");
-    const bool singlePickup = cdIndex >= 0 && processor.getParameters()[cdIndex]->getValue() > 0.0f;
-    lastBubbleText = Klavex::BubbleText (parameterID, plainValue, singlePickup);
-    if (lastBubbleText.isEmpty())
+    const auto& parameters = processor.getParameters();
+    Klavex::BubbleContext context;
+    context.singlePickup = parameters[Klavex::CD]->getValue() > 0.0f;
+    const float wahType = Klavex::toPlainValue (Klavex::WahType, parameters[Klavex::WahType]->getValue());
+    context.wahLfo = static_cast<int> (wahType + 1.0f) == CWahWah::kModeLfo; // as the dispatch sets the mode
+    lastBubbleText = Klavex::BubbleText (parameterID, plainValue, context);
+
+    auto* control = pluginUI->findShownWidget (parameterID);
+    if (lastBubbleText.isEmpty() || control == nullptr)
         return;
     juce::AttributedString text;
     text.append (lastBubbleText, juce::Font(), juce::Colours::white);
-    bubble->showAt (lastClickedBounds, text, 1000, true, false);
+    bubble->showAt (pluginUI->getLocalArea (control, control->getLocalBounds()), text, 1000, true, false);
 }

@@ -60,7 +60,9 @@ KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
     {
         pluginUI->removeMouseListener (this);
         pluginUI->onValueChange = nullptr;
+        pluginUI->onGesture = nullptr;
     }
+    EndOpenGestures(); // closed in the middle of a drag: the host must not wait for its end
     bubble.reset();
     keyboard.reset();
     aboutScreen.reset();
@@ -128,6 +130,7 @@ void KlavexAudioProcessorEditor::MakeUI()
     {
         HandleCommand (widgetID, value);
     };
+    pluginUI->onGesture = [this] (const juce::String& widgetID, bool starting) { HandleGesture (widgetID, starting); };
 
     FillProgramLists();
     ShowGlobalOptions();
@@ -205,7 +208,6 @@ void KlavexAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     auto* pressed = event.eventComponent;
     if (pressed == nullptr || pressed == this)
         return;
-    lastClickedBounds = pressed->getBounds();
     const auto id = pressed->getComponentID();
     const int index = Klavex::getParameterIndexFromID (id);
     if (index < 0)

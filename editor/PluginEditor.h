@@ -4,8 +4,11 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+
+#include "core/Parameters.h"
 
 #include "editor/HtmlBrowser.h"
 #include "editor/QelAnimatedAboutScreen.h"
@@ -88,7 +91,6 @@ private:
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MidiKeyboardWithOverlays> keyboard;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
-    juce::Rectangle<int> lastClickedBounds;
     HtmlBrowser browser;
     std::unique_ptr<juce::Label> entryHint; // the name entry's hint, inside textEntry
     juce::String lastBubbleText;
@@ -118,6 +120,11 @@ private:
     void HandleFileMenu (int itemID);
     void DeleteCurrentProgram();
     void SetParameterFromWidget (const juce::String& parameterID, double value);
+    // A widget's drag begins or ends: the host hears one change gesture for the whole drag.
+    void HandleGesture (const juce::String& widgetID, bool starting);
+    void EndOpenGestures();
+    // Per parameter, how many widget drags are under way (the host's gesture is open while > 0).
+    std::array<int, Klavex::numParameters> openGestures {};
     void ShowProgramSelection();
     void ShowProgramName();
     MobileStyleTextEditor& ReplaceTextEntry (int maximumLength);

@@ -6,6 +6,7 @@
 #include "effects/StereoSample.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Two cross-coupled 0.5 s lines turn the mono signal into stereo: the input enters the left line,
 // the left output feeds the right line and the right output returns, scaled by the feedback, into
@@ -29,7 +30,7 @@ public:
 
     explicit CPingPongDelay (float rate) : timeCoef (SmoothingCoefficient (250.0f, rate))
     {
-        const int length = std::max (1, static_cast<int> (0.5f * rate));
+        const int length = std::max (1, static_cast<int> (kLineSeconds * rate));
         for (DelayLine* line : { &left, &right })
         {
             line->Allocate (length);
@@ -42,10 +43,23 @@ public:
 
     // Parameter setters from the normalised value. Time and spread are kept within 0..1 because
     // they set read offsets: outside that range the reads would leave the buffers.
-    void SetLevel (float v) { level = v * v; }
-    void SetTime (float v) { time = std::clamp (v, 0.0f, 1.0f); }
-    void SetFeedback (float v) { feedback = 0.95f * v; }
-    void SetSpread (float v) { spread = v > 0.0f ? std::min (v, 1.0f) : 0.001f; }
+    void SetLevel (float v) { level = LevelFor (v); }
+    void SetTime (float v) { time = TimeFor (v); }
+    void SetFeedback (float v) { feedback = FeedbackFor (v); }
+    void SetSpread (float v) { spread = SpreadFor (v); }
+
+    // Seconds until the echoes of these parameter values (0..1, as the setters take them) have
+    // fallen 60 dB below the sound that went in; 0 when the echoes are not heard (level 0). Each
+    // round trip, the left line's delay and then the right one's, scales them by the feedback.
+    static double TailSeconds (float levelValue, float timeValue, float feedbackValue, float spreadValue)
+    {
+        if (LevelFor (levelValue) <= 0.0f)
+            return 0.0;
+        const double roundTrip = kLineSeconds * TimeFor (timeValue) * (1.0 + SpreadFor (spreadValue));
+        const double f = FeedbackFor (feedbackValue);
+        const double roundTrips = f > 0.0 ? std::log (1.0e-3) / std::log (f) : 0.0;
+        return roundTrip * (1.0 + roundTrips);
+    }
 
     // Empties both lines in place (no allocation) and jumps to the target time, so a recalled
     // program starts with neither the old echoes nor a time glide. The taps go too: the right tap
@@ -82,6 +96,12 @@ public:
     }
 
 private:
+    static constexpr float kLineSeconds = 0.5f;
+    static float LevelFor (float v) { return v * v; }
+    static float TimeFor (float v) { return std::clamp (v, 0.0f, 1.0f); }
+    static float FeedbackFor (float v) { return 0.95f * v; }
+    static float SpreadFor (float v) { return v > 0.0f ? std::min (v, 1.0f) : 0.001f; }
+
     // The line lengths as floats, converted once: they are fixed at construction.
     float leftLength;
     float rightLength;

@@ -1,6 +1,7 @@
 #include "effects/Reverb.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -19,7 +20,29 @@ constexpr LineLayout kLineLayouts[] = {
 };
 } // namespace
 
-FX_Reverb::FX_Reverb (float rate) : rateScale (rate * 0.000030517578125f)
+double FX_Reverb::TailSeconds (float levelValue, float decayValue, float dampingValue, float sizeValue)
+{
+    if (LevelFor (levelValue) <= 0.0f)
+        return 0.0;
+    // The table lists the four diffusers, then branch A's three lines, then branch B's.
+    const auto baseLengths = [] (int from, int to)
+    {
+        double sum = 0.0;
+        for (int i = from; i < to; ++i)
+            sum += kLineLayouts[i].baseLength;
+        return sum;
+    };
+    constexpr double baseRate = 32768.0, lowerRate = 44100.0;
+    const double size = SizeFactorFor (sizeValue);
+    const double diffusers = baseLengths (0, 4);
+    const double pole = std::clamp (static_cast<double> (dampingValue), 0.0, 0.999);
+    const double pass = std::max (baseLengths (4, 7), baseLengths (7, 10)) * size / baseRate + pole / (1.0 - pole) / lowerRate;
+    const double d = DecayFor (decayValue);
+    const double passes = d > 0.0 ? std::log (1.0e-3) / std::log (d) : 0.0;
+    return diffusers * size / baseRate + pass * (1.0 + passes);
+}
+
+FX_Reverb::FX_Reverb (float rate) : rateScale (rate * 0.000030517578125f), fadeStep (1.0f / (kFadeSeconds * rate))
 {
     MakeRevBuffers (1.0f);
     AdoptPendingLines();
@@ -34,8 +57,11 @@ FX_Reverb::~FX_Reverb()
 void FX_Reverb::MakeRevBuffers (float size)
 {
     const std::lock_guard<std::mutex> rebuilding (rebuildMutex);
-    busy.exchange (true, std::memory_order_acq_rel);
     FreeRetiredLines();
+    // Every program recall sends the size again: the same size keeps the lines and their tail.
+    if (size == builtSize)
+        return;
+    builtSize = size;
 
     auto fresh = std::make_unique<Lines>();
     for (const LineLayout& layout : kLineLayouts)
@@ -49,7 +75,55 @@ void FX_Reverb::MakeRevBuffers (float size)
 
     // A set published earlier but never adopted was never seen by the audio thread.
     delete pending.exchange (fresh.release(), std::memory_order_acq_rel);
-    busy.exchange (false, std::memory_order_acq_rel);
+}
+
+void FX_Reverb::ProcessAcrossNewLines (StereoSample* io, int count) noexcept
+{
+    while (count > 0)
+    {
+        const bool waiting = pending.load (std::memory_order_relaxed) != nullptr;
+        // Both branch outputs below -120 dBFS: there is no tail to fade (a resting instrument hums
+        // at about 1e-8). A ringing tail is that small in both branches at once too rarely, and
+        // then too quietly, to be heard.
+        constexpr float inaudible = 1.0e-6f;
+        const bool silentTank = std::fabs (dampStateA) < inaudible && std::fabs (dampStateB) < inaudible;
+        if (waiting && (wetGain <= 0.0f || silentTank))
+        {
+            AdoptPendingLines();
+            continue;
+        }
+        if (! waiting && wetGain >= 1.0f)
+        {
+            wetGain = 1.0f;
+            ProcessWithCurrentLines (io, count);
+            return;
+        }
+
+        // Towards silence while a set waits, back to full otherwise; up to the end of the fade.
+        const float step = waiting ? -fadeStep : fadeStep;
+        LineSet l (*lines);
+        Settings settings = CurrentSettings();
+        const float fullLevel = settings.level;
+        float stateA = dampStateA;
+        float stateB = dampStateB;
+        float gain = wetGain;
+        int n = 0;
+        while (n < count)
+        {
+            gain = std::clamp (gain + step, 0.0f, 1.0f);
+            settings.level = fullLevel * gain;
+            io[n] = Step (l, settings, stateA, stateB, io[n]);
+            ++n;
+            if (gain == 0.0f || gain == 1.0f)
+                break;
+        }
+        dampStateA = stateA;
+        dampStateB = stateB;
+        l.Store (*lines);
+        wetGain = gain;
+        io += n;
+        count -= n;
+    }
 }
 
 void FX_Reverb::Reset()

@@ -59,7 +59,8 @@ CQelVrk::CVrk::CVrk (float rate, float a4, const char* path)
 {
 }
 
-CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning)
+CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning,
+                  const std::atomic<bool>* cancelCalibration)
     : vrk (std::make_unique<CVrk> (sampleRate, tuningA4, tuningFilePath))
 {
     auto& e = *vrk;
@@ -90,7 +91,7 @@ CQelVrk::CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, 
     e.bendEnvelope = KeyEnvelope (sampleRate);
     e.bendEnvelope.riseStep = e.bendEnvelope.fallStep = 1.0f / (sampleRate * 0.13f);
 
-    ApplyTuning (e, provisionalTuning);
+    ApplyTuning (e, provisionalTuning, cancelCalibration);
     HammerCombs::Allocate (e.hammerLines, e.tuningData, sampleRate);
 
     // The parameters' default values; the owner applies the actual ones afterwards.

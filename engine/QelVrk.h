@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,7 @@ public:
         StateVariableFilter feedbackHighpass;
         TuningData tuningData;
         bool provisionalTuning = false; // sized from a table given at construction, not measured here
+        bool calibrationCancelled = false; // the measurement was stopped: out of tune, nothing stored
         HammerTipsHandover hammerTipsHandover;
 
         // The thump and cowbell recordings. One table for the whole program: the thump gain set
@@ -94,7 +96,10 @@ public:
 
     // `provisionalTuning`, when given, replaces the tuning pass: the strings are sized from that
     // table at once (an engine to play with while a calibrated one is being built).
-    CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning = nullptr);
+    // `cancelCalibration`, when given, stops a measurement within a few milliseconds of being set:
+    // the engine is then built whole but out of tune (`calibrationCancelled`), for the bin.
+    CQelVrk (float sampleRate, float tuningA4, const char* tuningFilePath, const TuningData* provisionalTuning = nullptr,
+             const std::atomic<bool>* cancelCalibration = nullptr);
     ~CQelVrk();
     CQelVrk (const CQelVrk&) = delete;
     CQelVrk& operator= (const CQelVrk&) = delete;

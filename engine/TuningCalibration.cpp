@@ -49,7 +49,8 @@ double MeasurePeriod (const std::vector<double>& x, int lagMin, int lagMax)
 
 namespace TuningCalibration
 {
-Result CalibrateString (StringVoice& voice, int key, float target, float sampleRate, float lossLow, float lossHigh)
+Result CalibrateString (StringVoice& voice, int key, float target, float sampleRate, float lossLow, float lossHigh,
+                        const std::atomic<bool>* cancel)
 {
     const double rate = sampleRate;
     const int lagMin = static_cast<int> (rate / (1.1 * target));
@@ -68,6 +69,8 @@ Result CalibrateString (StringVoice& voice, int key, float target, float sampleR
     double measured = 0.0;
     do
     {
+        if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+            return { adjustment, measured, true };
         adjustment += 0.1f;
         voice.Build (sampleRate, target + adjustment, stiffness);
         voice.SetLoss (lossCoef);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "StringVoice.h"
 
 // Measures the pitch a string loop really sounds (the interpolator, the dispersion all-passes and
@@ -9,11 +11,15 @@ namespace TuningCalibration
 {
 struct Result
 {
-    float adjustment;  // Hz added to the target; a float sum of 0.1 steps
-    double measured;   // pitch measured with that adjustment, >= the target
+    float adjustment;       // Hz added to the target; a float sum of 0.1 steps
+    double measured;        // pitch measured with that adjustment, >= the target
+    bool cancelled = false; // stopped on request before the target was reached: neither is final
 };
 
 // Calibrates key `key` for `target` Hz with the construction loss settings. Leaves `voice` sized
-// for the final adjustment and silent. Allocates; runs off the audio thread.
-Result CalibrateString (StringVoice& voice, int key, float target, float sampleRate, float lossLow, float lossHigh);
+// for the last adjustment tried and silent. Allocates; runs off the audio thread. `cancel`, when
+// given, is looked at before every trial (a trial takes about a millisecond): once it is set the
+// measurement stops with a cancelled result.
+Result CalibrateString (StringVoice& voice, int key, float target, float sampleRate, float lossLow, float lossHigh,
+                        const std::atomic<bool>* cancel = nullptr);
 } // namespace TuningCalibration

@@ -96,6 +96,27 @@ juce::Component* PluginUI::getChildComponentByID (const juce::String& id, juce::
     }
 }
 
+juce::Component* PluginUI::findShownWidget (const juce::String& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    const std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = search (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    auto* page = tabs->getCurrentContentComponent();
+    return page != nullptr ? search (*page) : nullptr;
+}
+
 void PluginUI::setCurrentTabByName (const juce::String& name)
 {
     const auto names = tabs->getTabNames();
@@ -114,6 +135,18 @@ void PluginUI::notify (const juce::String& id, double value)
 void PluginUI::sliderValueChanged (juce::Slider* slider)
 {
     notify (slider->getComponentID(), slider->getValue());
+}
+
+void PluginUI::sliderDragStarted (juce::Slider* slider)
+{
+    if (onGesture != nullptr)
+        onGesture (slider->getComponentID(), true);
+}
+
+void PluginUI::sliderDragEnded (juce::Slider* slider)
+{
+    if (onGesture != nullptr)
+        onGesture (slider->getComponentID(), false);
 }
 
 void PluginUI::buttonClicked (juce::Button* button)

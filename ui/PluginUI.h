@@ -74,6 +74,10 @@ public:
     // -------------------------------------------------------------- outgoing
     std::function<void (int tabIndex, const juce::String& tabName)> onTabChange;
     std::function<void (const juce::String& productCode, const juce::String& widgetID, double value)> onValueChange;
+    /** A slider's drag (or wheel step, or double click back to its default) begins (true) and
+        ends (false): the values it reports through onValueChange in between belong together.
+        Every other widget reports single values. */
+    std::function<void (const juce::String& widgetID, bool starting)> onGesture;
     std::function<void (const juce::MidiMessage&)> onMidiMessage;
 
     // -------------------------------------------------------------- building
@@ -100,6 +104,10 @@ public:
 
     /** Selects every tab with this name (reported through onTabChange). */
     void setCurrentTabByName (const juce::String& name);
+
+    /** The visible widget with this ID on the page shown (at any depth, inside visible parents),
+        or null. */
+    juce::Component* findShownWidget (const juce::String& id) const;
 
     void paint (juce::Graphics&) override {}
     void resized() override;
@@ -148,51 +156,53 @@ public:
 
     // -------------------------------------------------------------- listeners
     void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
 private:
-    struct WidgetSpec;
+    struct WidgetLayout;
 
     void buildPanel (const juce::XmlElement& panel, int settingsWidth, int settingsHeight);
     void buildAudioMidiSettings (const juce::XmlElement& panel, juce::Component& page, int width, int height);
     void buildWidget (const juce::XmlElement& parameter, juce::Component& page);
 
     // One builder per layout type: each creates, configures and places its widget, or nothing.
-    void buildGroup (const WidgetSpec&);
-    void buildImgKnob (const WidgetSpec&);
-    void buildImgButton (const WidgetSpec&);
-    void buildSingleImgButton (const WidgetSpec&);
-    void buildImgSlider (const WidgetSpec&);
-    void buildSlider (const WidgetSpec&);
-    void buildCustomKnob (const WidgetSpec&);
-    void buildCustomSlider (const WidgetSpec&);
-    void buildComboBox (const WidgetSpec&);
-    void buildCustomComboBox (const WidgetSpec&);
-    void buildToggleButton (const WidgetSpec&);
-    void buildRadioButton (const WidgetSpec&);
-    void buildTextButton (const WidgetSpec&);
-    void buildLabel (const WidgetSpec&);
-    void buildPadXY (const WidgetSpec&);
-    void buildNeedleVuMeter (const WidgetSpec&);
-    void buildKeyboard (const WidgetSpec&);
-    void buildHtmlView (const WidgetSpec&);
-    void buildTableList (const WidgetSpec&);
-    void buildImgSlideSelector (const WidgetSpec&);
-    void buildTextField (const WidgetSpec&);
-    void buildTextEditor (const WidgetSpec&);
-    void buildVuMeter (const WidgetSpec&);
-    void buildImgAnimation (const WidgetSpec&);
-    void buildSlideMenu (const WidgetSpec&);
-    void buildRockerSwitch (const WidgetSpec&);
+    void buildGroup (const WidgetLayout&);
+    void buildImgKnob (const WidgetLayout&);
+    void buildImgButton (const WidgetLayout&);
+    void buildSingleImgButton (const WidgetLayout&);
+    void buildImgSlider (const WidgetLayout&);
+    void buildSlider (const WidgetLayout&);
+    void buildCustomKnob (const WidgetLayout&);
+    void buildCustomSlider (const WidgetLayout&);
+    void buildComboBox (const WidgetLayout&);
+    void buildCustomComboBox (const WidgetLayout&);
+    void buildToggleButton (const WidgetLayout&);
+    void buildRadioButton (const WidgetLayout&);
+    void buildTextButton (const WidgetLayout&);
+    void buildLabel (const WidgetLayout&);
+    void buildPadXY (const WidgetLayout&);
+    void buildNeedleVuMeter (const WidgetLayout&);
+    void buildKeyboard (const WidgetLayout&);
+    void buildHtmlView (const WidgetLayout&);
+    void buildTableList (const WidgetLayout&);
+    void buildImgSlideSelector (const WidgetLayout&);
+    void buildTextField (const WidgetLayout&);
+    void buildTextEditor (const WidgetLayout&);
+    void buildVuMeter (const WidgetLayout&);
+    void buildImgAnimation (const WidgetLayout&);
+    void buildSlideMenu (const WidgetLayout&);
+    void buildRockerSwitch (const WidgetLayout&);
 
     // Shared steps of the builders.
-    void place (juce::Component& widget, const WidgetSpec&, bool setBounds = true);
-    void setUpSlider (juce::Slider& slider, const WidgetSpec&);
-    void addCaption (juce::Component& widget, const WidgetSpec&, bool onLeft, bool centred = false);
-    void addShadow (juce::Component& widget, const WidgetSpec&);
+    void place (juce::Component& widget, const WidgetLayout&, bool setBounds = true);
+    void setUpSlider (juce::Slider& slider, const WidgetLayout&);
+    void addCaption (juce::Component& widget, const WidgetLayout&, bool onLeft, bool centred = false);
+    void addShadow (juce::Component& widget, const WidgetLayout&);
     juce::Image image (const juce::String& fileName) const;
     void notify (const juce::String& id, double value);
 

@@ -23,9 +23,9 @@ namespace
 }
 
 /** What every builder reads from one Parameter element. */
-struct PluginUI::WidgetSpec
+struct PluginUI::WidgetLayout
 {
-    WidgetSpec (const juce::XmlElement& type, juce::Component& pageOfWidget) : typeElement (type), page (pageOfWidget) {}
+    WidgetLayout (const juce::XmlElement& type, juce::Component& pageOfWidget) : typeElement (type), page (pageOfWidget) {}
 
     const juce::XmlElement& typeElement;    // an empty element when the layout has none
     juce::Component& page;
@@ -143,7 +143,7 @@ void PluginUI::buildWidget (const juce::XmlElement& parameter, juce::Component& 
         if (! restrictionAllows (*restriction, platform))
             return;
 
-    using Builder = void (PluginUI::*) (const WidgetSpec&);
+    using Builder = void (PluginUI::*) (const WidgetLayout&);
     static const std::map<juce::String, Builder> builders {
         { "Group", &PluginUI::buildGroup },
         { "ImgKnob", &PluginUI::buildImgKnob },
@@ -184,24 +184,24 @@ void PluginUI::buildWidget (const juce::XmlElement& parameter, juce::Component& 
     if (type != "Group" && type != "ToggleButton")
         typeElement = findChildIgnoringCase (parameter, type);
 
-    WidgetSpec spec { typeElement != nullptr ? *typeElement : noTypeElement, page };
-    spec.id = parameter.getStringAttribute ("ID");
-    spec.label = parameter.getStringAttribute ("Label");
-    spec.labelColour = readColour (parameter, "LabelColor", "0xFFFFFFFF");
-    spec.labelSize = (float) readReal (parameter, "LabelSize", 15.0);
-    spec.bounds = { readPixels (parameter, "PosX"), readPixels (parameter, "PosY"),
+    WidgetLayout layout { typeElement != nullptr ? *typeElement : noTypeElement, page };
+    layout.id = parameter.getStringAttribute ("ID");
+    layout.label = parameter.getStringAttribute ("Label");
+    layout.labelColour = readColour (parameter, "LabelColor", "0xFFFFFFFF");
+    layout.labelSize = (float) readReal (parameter, "LabelSize", 15.0);
+    layout.bounds = { readPixels (parameter, "PosX"), readPixels (parameter, "PosY"),
                     readSize (parameter, "Width"), readSize (parameter, "Height") };
 
     if (type != "Group")
     {
-        spec.minimum = readReal (parameter, "Min");
-        spec.maximum = readReal (parameter, "Max");
-        spec.step = readReal (parameter, "Step");
-        spec.defaultValue = readReal (parameter, "Default");
-        spec.shadow = parameter.getStringAttribute ("Shadow");
+        layout.minimum = readReal (parameter, "Min");
+        layout.maximum = readReal (parameter, "Max");
+        layout.step = readReal (parameter, "Step");
+        layout.defaultValue = readReal (parameter, "Default");
+        layout.shadow = parameter.getStringAttribute ("Shadow");
     }
 
-    (this->*(builder->second)) (spec);
+    (this->*(builder->second)) (layout);
 }
 
 // ------------------------------------------------------------------ shared steps
@@ -210,126 +210,126 @@ juce::Image PluginUI::image (const juce::String& fileName) const
     return QelResources::loadImage (resources, fileName);
 }
 
-void PluginUI::place (juce::Component& widget, const WidgetSpec& spec, bool setBounds)
+void PluginUI::place (juce::Component& widget, const WidgetLayout& layout, bool setBounds)
 {
-    widget.setComponentID (spec.id);
-    widget.setName (spec.label);
+    widget.setComponentID (layout.id);
+    widget.setName (layout.label);
     if (setBounds)
-        widget.setBounds (spec.bounds);
-    spec.page.addAndMakeVisible (widget);
+        widget.setBounds (layout.bounds);
+    layout.page.addAndMakeVisible (widget);
 }
 
-void PluginUI::setUpSlider (juce::Slider& slider, const WidgetSpec& spec)
+void PluginUI::setUpSlider (juce::Slider& slider, const WidgetLayout& layout)
 {
     // An empty or inverted range (a layout error) becomes one unit wide, so positions stay finite.
-    const auto maximum = spec.maximum > spec.minimum ? spec.maximum : spec.minimum + 1.0;
-    slider.setDoubleClickReturnValue (true, spec.defaultValue);
-    slider.setRange (spec.minimum, maximum, juce::jmax (0.0, spec.step));
-    slider.setValue (spec.defaultValue, juce::dontSendNotification);
-    slider.setMouseDragSensitivity (juce::jmax (128, spec.bounds.getWidth(), spec.bounds.getHeight()));
+    const auto maximum = layout.maximum > layout.minimum ? layout.maximum : layout.minimum + 1.0;
+    slider.setDoubleClickReturnValue (true, layout.defaultValue);
+    slider.setRange (layout.minimum, maximum, juce::jmax (0.0, layout.step));
+    slider.setValue (layout.defaultValue, juce::dontSendNotification);
+    slider.setMouseDragSensitivity (juce::jmax (128, layout.bounds.getWidth(), layout.bounds.getHeight()));
     slider.addListener (this);
 }
 
-void PluginUI::addCaption (juce::Component& widget, const WidgetSpec& spec, bool onLeft, bool centred)
+void PluginUI::addCaption (juce::Component& widget, const WidgetLayout& layout, bool onLeft, bool centred)
 {
-    auto* caption = labels.add (new juce::Label ({}, spec.label));
-    caption->setColour (juce::Label::textColourId, spec.labelColour);
-    caption->setFont (juce::Font (spec.labelSize));
+    auto* caption = labels.add (new juce::Label ({}, layout.label));
+    caption->setColour (juce::Label::textColourId, layout.labelColour);
+    caption->setFont (juce::Font (layout.labelSize));
     if (centred)
         caption->setJustificationType (juce::Justification::centred);
-    spec.page.addAndMakeVisible (caption);
+    layout.page.addAndMakeVisible (caption);
     caption->attachToComponent (&widget, onLeft);
 }
 
-void PluginUI::addShadow (juce::Component& widget, const WidgetSpec& spec)
+void PluginUI::addShadow (juce::Component& widget, const WidgetLayout& layout)
 {
-    if (spec.shadow.isEmpty())
+    if (layout.shadow.isEmpty())
         return;
 
-    shadows.add (new juce::DropShadower (parseShadow (spec.shadow)))->setOwner (&widget);
+    shadows.add (new juce::DropShadower (parseShadow (layout.shadow)))->setOwner (&widget);
 }
 
 // ------------------------------------------------------------------ the types
-void PluginUI::buildGroup (const WidgetSpec& spec)
+void PluginUI::buildGroup (const WidgetLayout& layout)
 {
-    auto* group = groups.add (new juce::GroupComponent (spec.id, spec.label));
-    const auto c = spec.labelColour;
+    auto* group = groups.add (new juce::GroupComponent (layout.id, layout.label));
+    const auto c = layout.labelColour;
     const auto darker = [] (juce::uint8 channel) { return (juce::uint8) ((float) channel * 0.5555556f); };
     group->setColour (juce::GroupComponent::textColourId, c);
     group->setColour (juce::GroupComponent::outlineColourId,
                       juce::Colour (darker (c.getRed()), darker (c.getGreen()), darker (c.getBlue()), c.getAlpha()));
-    group->setBounds (spec.bounds);
-    spec.page.addAndMakeVisible (group);
+    group->setBounds (layout.bounds);
+    layout.page.addAndMakeVisible (group);
 }
 
-void PluginUI::buildImgKnob (const WidgetSpec& spec)
+void PluginUI::buildImgKnob (const WidgetLayout& layout)
 {
-    const auto strip = image (spec.text ("KnobImage"));
+    const auto strip = image (layout.text ("KnobImage"));
     if (! strip.isValid())
         return;
 
-    auto* knob = imgKnobs.add (new ImgRotaryKnob (strip, spec.integer ("Frames")));
+    auto* knob = imgKnobs.add (new ImgRotaryKnob (strip, layout.integer ("Frames")));
     knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob->setSliderSnapsToMousePosition (false);
-    knob->setEnabled (! spec.flag ("Disabled", false));
-    place (*knob, spec);
-    setUpSlider (*knob, spec);
+    knob->setEnabled (! layout.flag ("Disabled", false));
+    place (*knob, layout);
+    setUpSlider (*knob, layout);
 }
 
-void PluginUI::buildImgButton (const WidgetSpec& spec)
+void PluginUI::buildImgButton (const WidgetLayout& layout)
 {
-    const auto strip = image (spec.text ("ButtonImage"));
+    const auto strip = image (layout.text ("ButtonImage"));
     if (! strip.isValid())
         return;
 
-    const bool latch = spec.text ("ButtonType") == "Latch";
-    auto* button = imgButtons.add (new ImgToggleButton (strip, spec.integer ("Frames"), latch, spec.text ("Action") == "Reversed"));
-    place (*button, spec);
+    const bool latch = layout.text ("ButtonType") == "Latch";
+    auto* button = imgButtons.add (new ImgToggleButton (strip, layout.integer ("Frames"), latch, layout.text ("Action") == "Reversed"));
+    place (*button, layout);
 
     if (latch)
         button->addListener (this);
     else
-        button->onClick = [this, id = spec.id] { notify (id, 0.0); };
+        button->onClick = [this, id = layout.id] { notify (id, 0.0); };
 }
 
-void PluginUI::buildSingleImgButton (const WidgetSpec& spec)
+void PluginUI::buildSingleImgButton (const WidgetLayout& layout)
 {
-    const auto picture = image (spec.text ("ButtonImage"));
+    const auto picture = image (layout.text ("ButtonImage"));
     if (! picture.isValid())
         return;
 
-    const auto opacity = (float) juce::jlimit (0.0, 1.0, readReal (spec.typeElement, "Opacity", 1.0));
+    const auto opacity = (float) juce::jlimit (0.0, 1.0, readReal (layout.typeElement, "Opacity", 1.0));
     auto* button = singleImgButtons.add (new SingleFrameImgButton (picture, opacity));
     button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (! spec.flag ("Mouse", true))
+    if (! layout.flag ("Mouse", true))
         button->setInterceptsMouseClicks (false, false);
-    button->onClick = [this, id = spec.id] { notify (id, 0.0); };
-    place (*button, spec);
+    button->onClick = [this, id = layout.id] { notify (id, 0.0); };
+    place (*button, layout);
 }
 
-void PluginUI::buildImgSlider (const WidgetSpec& spec)
+void PluginUI::buildImgSlider (const WidgetLayout& layout)
 {
-    const auto thumb = image (spec.text ("SliderImage"));
+    const auto thumb = image (layout.text ("SliderImage"));
     if (! thumb.isValid())
         return;
 
-    auto* slider = imgSliders.add (new ImgVerticalSlider (thumb, image (spec.text ("SliderBackground"))));
+    auto* slider = imgSliders.add (new ImgVerticalSlider (thumb, image (layout.text ("SliderBackground"))));
     slider->setSliderSnapsToMousePosition (false);
-    place (*slider, spec);
-    setUpSlider (*slider, spec);
-    slider->setMouseDragSensitivity (juce::jlimit (1, 128, juce::jmax (spec.bounds.getWidth(), spec.bounds.getHeight())));
+    place (*slider, layout);
+    setUpSlider (*slider, layout);
+    slider->setMouseDragSensitivity (juce::jlimit (1, 128, juce::jmax (layout.bounds.getWidth(), layout.bounds.getHeight())));
 }
 
-void PluginUI::buildSlider (const WidgetSpec& spec)
+void PluginUI::buildSlider (const WidgetLayout& layout)
 {
-    const auto orientation = spec.text ("Orientation");
+    const auto orientation = layout.text ("Orientation");
     const bool vertical = orientation == "Vertical";
     auto* slider = sliders.add (new juce::Slider());
     slider->setSliderStyle (orientation == "IncDec" ? juce::Slider::IncDecButtons
                             : vertical              ? juce::Slider::LinearVertical
                                                     : juce::Slider::LinearHorizontal);
-    if (spec.step == 0.0)
+    if (layout.step == 0.0)
         slider->setNumDecimalPlacesToDisplay (2);
     slider->setColour (juce::Slider::thumbColourId, juce::Colours::white);
     slider->setColour (juce::Slider::trackColourId, juce::Colours::darkgrey);
@@ -340,24 +340,24 @@ void PluginUI::buildSlider (const WidgetSpec& spec)
     bool captionOnLeft = false;
     if (vertical)
     {
-        place (*slider, spec);
+        place (*slider, layout);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     }
     else
     {
-        const auto labelWidth = readSize (spec.typeElement, "LabelWidth");
-        place (*slider, spec, false);
-        slider->setBounds (spec.bounds.getX() + labelWidth, spec.bounds.getY(),
-                           juce::jmax (0, spec.bounds.getWidth() - labelWidth), spec.bounds.getHeight());
-        slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, spec.bounds.getHeight());
-        captionOnLeft = ! isTop (spec.text ("ShowLabel"));
+        const auto labelWidth = readSize (layout.typeElement, "LabelWidth");
+        place (*slider, layout, false);
+        slider->setBounds (layout.bounds.getX() + labelWidth, layout.bounds.getY(),
+                           juce::jmax (0, layout.bounds.getWidth() - labelWidth), layout.bounds.getHeight());
+        slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, layout.bounds.getHeight());
+        captionOnLeft = ! isTop (layout.text ("ShowLabel"));
     }
 
-    setUpSlider (*slider, spec);
-    addCaption (*slider, spec, captionOnLeft);
+    setUpSlider (*slider, layout);
+    addCaption (*slider, layout, captionOnLeft);
 }
 
-void PluginUI::buildCustomKnob (const WidgetSpec& spec)
+void PluginUI::buildCustomKnob (const WidgetLayout& layout)
 {
     auto* knob = new QelCustomKnob();
     sliders.add (knob);
@@ -367,95 +367,95 @@ void PluginUI::buildCustomKnob (const WidgetSpec& spec)
                                                   { "OutlineColor", juce::Slider::textBoxOutlineColourId },
                                                   { "NotchColor", juce::Slider::thumbColourId } };
     for (const auto& [attribute, colourId] : colours)
-        if (spec.hasColour (attribute))
-            look.setColour (colourId, spec.colour (attribute));
-    look.innerLabel = spec.text ("InnerLabel");
+        if (layout.hasColour (attribute))
+            look.setColour (colourId, layout.colour (attribute));
+    look.innerLabel = layout.text ("InnerLabel");
 
     knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    if (spec.flag ("ShowTextBox", false))
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, spec.bounds.getWidth(), 20);
+    if (layout.flag ("ShowTextBox", false))
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout.bounds.getWidth(), 20);
     else
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
-    place (*knob, spec);
-    knob->setName (spec.id);
-    setUpSlider (*knob, spec);
-    addCaption (*knob, spec, ! isTop (spec.text ("LabelPosition", "Top")), true);
+    place (*knob, layout);
+    knob->setName (layout.id);
+    setUpSlider (*knob, layout);
+    addCaption (*knob, layout, ! isTop (layout.text ("LabelPosition", "Top")), true);
 }
 
-void PluginUI::buildCustomSlider (const WidgetSpec& spec)
+void PluginUI::buildCustomSlider (const WidgetLayout& layout)
 {
-    auto* slider = new QelCustomSlider (spec.colour ("Color"), spec.flag ("MobileStyle", false),
-                                        spec.bounds.getWidth(), spec.bounds.getHeight() - 4);
+    auto* slider = new QelCustomSlider (layout.colour ("Color"), layout.flag ("MobileStyle", false),
+                                        layout.bounds.getWidth(), layout.bounds.getHeight() - 4);
     sliders.add (slider);
     slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    place (*slider, spec);
-    setUpSlider (*slider, spec);
-    addCaption (*slider, spec, ! isTop (spec.text ("LabelPosition", "Top")));
-    addShadow (*slider, spec);
+    place (*slider, layout);
+    setUpSlider (*slider, layout);
+    addCaption (*slider, layout, ! isTop (layout.text ("LabelPosition", "Top")));
+    addShadow (*slider, layout);
 }
 
-void PluginUI::buildComboBox (const WidgetSpec& spec)
+void PluginUI::buildComboBox (const WidgetLayout& layout)
 {
     auto* box = comboBoxes.add (new juce::ComboBox());
-    box->setEditableText (spec.text ("Editable").containsIgnoreCase ("true"));
+    box->setEditableText (layout.text ("Editable").containsIgnoreCase ("true"));
     box->setLookAndFeel (&lookAndFeel);
-    for (const auto* item : spec.typeElement.getChildIterator())
+    for (const auto* item : layout.typeElement.getChildIterator())
         if (item->getTagName() == "Item")
             box->addItem (item->getStringAttribute ("Text"), readInteger (*item, "ID"));
-    box->setSelectedId (truncateToInt (spec.defaultValue), juce::dontSendNotification);
+    box->setSelectedId (truncateToInt (layout.defaultValue), juce::dontSendNotification);
     box->addListener (this);
-    place (*box, spec);
-    addCaption (*box, spec, ! isTop (spec.text ("LabelPosition", "Top")));
+    place (*box, layout);
+    addCaption (*box, layout, ! isTop (layout.text ("LabelPosition", "Top")));
 }
 
-void PluginUI::buildCustomComboBox (const WidgetSpec& spec)
+void PluginUI::buildCustomComboBox (const WidgetLayout& layout)
 {
-    auto* box = customComboBoxes.add (new QelCustomComboBox (spec.integer ("AnimationTime"), spec.flag ("DrawArrow", true),
-                                                             spec.flag ("MenuMode", false)));
+    auto* box = customComboBoxes.add (new QelCustomComboBox (layout.integer ("AnimationTime"), layout.flag ("DrawArrow", true),
+                                                             layout.flag ("MenuMode", false)));
     const std::pair<const char*, int> colours[] { { "BackgroundColor", juce::ComboBox::backgroundColourId },
                                                   { "LabelBackgroundColor", juce::Label::backgroundColourId },
                                                   { "TextColor", juce::ComboBox::textColourId },
                                                   { "OutlineColor", juce::ComboBox::outlineColourId } };
     for (const auto& [attribute, colourId] : colours)
-        if (spec.hasColour (attribute))
-            box->setColour (colourId, spec.colour (attribute));
+        if (layout.hasColour (attribute))
+            box->setColour (colourId, layout.colour (attribute));
 
-    box->setItemWidth (readSize (spec.typeElement, "ItemWidth"));
-    box->setItemHeight (readSize (spec.typeElement, "ItemHeight"));
-    box->setForceOpenBelow (spec.flag ("ForceOpenBelow", false));
-    const auto typeface = QelResources::loadTypeface (resources, spec.text ("FontFace"));
+    box->setItemWidth (readSize (layout.typeElement, "ItemWidth"));
+    box->setItemHeight (readSize (layout.typeElement, "ItemHeight"));
+    box->setForceOpenBelow (layout.flag ("ForceOpenBelow", false));
+    const auto typeface = QelResources::loadTypeface (resources, layout.text ("FontFace"));
     box->setFont (typeface != nullptr ? juce::Font (typeface) : juce::Font());
 
-    for (const auto* item : spec.typeElement.getChildIterator())
+    for (const auto* item : layout.typeElement.getChildIterator())
         if (item->getTagName() == "Item")
             box->addItem (item->getStringAttribute ("Text"), readInteger (*item, "ID"), true, juce::Colours::transparentBlack);
-    box->setSelectedId (truncateToInt (spec.defaultValue));
+    box->setSelectedId (truncateToInt (layout.defaultValue));
     box->onChange = [this, box] { notify (box->getComponentID(), box->getSelectedId()); };
 
-    place (*box, spec);
-    if (spec.label.isNotEmpty())
-        addCaption (*box, spec, ! isTop (spec.text ("LabelPosition")));
-    addShadow (*box, spec);
+    place (*box, layout);
+    if (layout.label.isNotEmpty())
+        addCaption (*box, layout, ! isTop (layout.text ("LabelPosition")));
+    addShadow (*box, layout);
 }
 
-void PluginUI::buildToggleButton (const WidgetSpec& spec)
+void PluginUI::buildToggleButton (const WidgetLayout& layout)
 {
-    auto* button = toggleButtons.add (new juce::ToggleButton (spec.label));
-    button->setToggleState (spec.defaultValue > 0.0, juce::dontSendNotification);
+    auto* button = toggleButtons.add (new juce::ToggleButton (layout.label));
+    button->setToggleState (layout.defaultValue > 0.0, juce::dontSendNotification);
     button->addListener (this);
-    place (*button, spec);
+    place (*button, layout);
 }
 
-void PluginUI::buildRadioButton (const WidgetSpec& spec)
+void PluginUI::buildRadioButton (const WidgetLayout& layout)
 {
-    auto* button = textButtons.add (new juce::TextButton (spec.label));
-    button->setRadioGroupId (spec.integer ("GroupID"));
+    auto* button = textButtons.add (new juce::TextButton (layout.label));
+    button->setRadioGroupId (layout.integer ("GroupID"));
     button->setClickingTogglesState (true);
-    button->setToggleState (spec.defaultValue > 0.0, juce::dontSendNotification);
+    button->setToggleState (layout.defaultValue > 0.0, juce::dontSendNotification);
 
-    const auto edge = spec.text ("Edge");
+    const auto edge = layout.text ("Edge");
     int connected = 0;
     if (! edge.startsWithIgnoreCase ("Left"))
         connected |= juce::Button::ConnectedOnLeft;
@@ -463,37 +463,37 @@ void PluginUI::buildRadioButton (const WidgetSpec& spec)
         connected |= juce::Button::ConnectedOnRight;
     button->setConnectedEdges (connected);
 
-    if (spec.hasColour ("OffColor"))
+    if (layout.hasColour ("OffColor"))
     {
-        const auto off = spec.colour ("OffColor");
+        const auto off = layout.colour ("OffColor");
         button->setColour (juce::TextButton::buttonColourId, off);
         button->setColour (juce::TextButton::textColourOffId, contrastingText (off));
     }
-    if (spec.hasColour ("OnColor"))
+    if (layout.hasColour ("OnColor"))
     {
-        const auto on = spec.colour ("OnColor");
+        const auto on = layout.colour ("OnColor");
         button->setColour (juce::TextButton::buttonOnColourId, on);
         button->setColour (juce::TextButton::textColourOnId, contrastingText (on));
     }
 
     button->addListener (this);
-    place (*button, spec);
+    place (*button, layout);
 }
 
-void PluginUI::buildTextButton (const WidgetSpec& spec)
+void PluginUI::buildTextButton (const WidgetLayout& layout)
 {
-    auto* button = textButtons.add (new juce::TextButton (spec.label));
-    button->setColour (juce::TextButton::buttonColourId, spec.colour ("Color"));
+    auto* button = textButtons.add (new juce::TextButton (layout.label));
+    button->setColour (juce::TextButton::buttonColourId, layout.colour ("Color"));
     button->addListener (this);
-    place (*button, spec);
-    addShadow (*button, spec);
+    place (*button, layout);
+    addShadow (*button, layout);
 }
 
-void PluginUI::buildLabel (const WidgetSpec& spec)
+void PluginUI::buildLabel (const WidgetLayout& layout)
 {
-    const auto id = spec.id.isNotEmpty() ? spec.id : "_unnamed_label_" + juce::String (labels.size());
-    const auto text = spec.typeElement.getAllSubText().trim().removeCharacters ("\t");
-    const bool clickable = spec.flag ("Mouse", false);
+    const auto id = layout.id.isNotEmpty() ? layout.id : "_unnamed_label_" + juce::String (labels.size());
+    const auto text = layout.typeElement.getAllSubText().trim().removeCharacters ("\t");
+    const bool clickable = layout.flag ("Mouse", false);
 
     juce::Label* label = nullptr;
     if (clickable)
@@ -510,200 +510,200 @@ void PluginUI::buildLabel (const WidgetSpec& spec)
     }
     labels.add (label);
 
-    const auto style = spec.text ("Style");
+    const auto style = layout.text ("Style");
     const int styleFlags = (style.containsIgnoreCase ("Bold") ? juce::Font::bold : 0)
                          | (style.containsIgnoreCase ("Italic") ? juce::Font::italic : 0);
-    const auto fontHeight = (float) juce::jmax (spec.bounds.getHeight() - 4, 8) * 0.75f;
-    const auto typeface = QelResources::loadTypeface (resources, spec.text ("FontFace"));
+    const auto fontHeight = (float) juce::jmax (layout.bounds.getHeight() - 4, 8) * 0.75f;
+    const auto typeface = QelResources::loadTypeface (resources, layout.text ("FontFace"));
     auto font = typeface != nullptr ? juce::Font (typeface) : juce::Font();
     label->setFont (font.withHeight (fontHeight).withStyle (styleFlags));
-    label->setColour (juce::Label::textColourId, spec.colour ("Color"));
-    label->setJustificationType (spec.text ("Justify").containsIgnoreCase ("Centered") ? juce::Justification::centred
+    label->setColour (juce::Label::textColourId, layout.colour ("Color"));
+    label->setJustificationType (layout.text ("Justify").containsIgnoreCase ("Centered") ? juce::Justification::centred
                                                                                        : juce::Justification::centredLeft);
-    place (*label, spec);
+    place (*label, layout);
     label->setComponentID (id);
     label->setName (id);
 }
 
-void PluginUI::buildPadXY (const WidgetSpec& spec)
+void PluginUI::buildPadXY (const WidgetLayout& layout)
 {
-    const auto knob = image (spec.text ("KnobImage"));
+    const auto knob = image (layout.text ("KnobImage"));
     if (! knob.isValid())
         return;
 
-    auto* pad = pads.add (new QelPadXY (image (spec.text ("BackgroundImage")), knob,
-                                        readPixels (spec.typeElement, "MarginX"), readPixels (spec.typeElement, "MarginY")));
-    place (*pad, spec);
+    auto* pad = pads.add (new QelPadXY (image (layout.text ("BackgroundImage")), knob,
+                                        readPixels (layout.typeElement, "MarginX"), readPixels (layout.typeElement, "MarginY")));
+    place (*pad, layout);
     pad->setValues (0.5f, 0.5f);
-    pad->onMove = [this, idX = spec.text ("ParameterID_X"), idY = spec.text ("ParameterID_Y")] (float x, float y)
+    pad->onMove = [this, idX = layout.text ("ParameterID_X"), idY = layout.text ("ParameterID_Y")] (float x, float y)
     {
         notify (idX, x);
         notify (idY, y);
     };
 }
 
-void PluginUI::buildNeedleVuMeter (const WidgetSpec& spec)
+void PluginUI::buildNeedleVuMeter (const WidgetLayout& layout)
 {
-    const auto needle = image (spec.text ("NeedleImage"));
+    const auto needle = image (layout.text ("NeedleImage"));
     if (! needle.isValid())
         return;
 
-    auto* meter = needleMeters.add (new NeedleVuMeter (image (spec.text ("BackgroundImage")), needle, spec.integer ("Frames")));
-    place (*meter, spec);
+    auto* meter = needleMeters.add (new NeedleVuMeter (image (layout.text ("BackgroundImage")), needle, layout.integer ("Frames")));
+    place (*meter, layout);
 }
 
-void PluginUI::buildKeyboard (const WidgetSpec& spec)
+void PluginUI::buildKeyboard (const WidgetLayout& layout)
 {
     auto* keyboard = keyboards.add (new MidiKeyboardWithOverlays (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard));
     keyboardState.addListener (this); // once, however many keyboards share the state
 
     MidiKeyboardWithOverlays::Settings settings;
-    settings.startNote = spec.integer ("StartNote");
-    settings.endNote = spec.integer ("EndNote");
-    settings.scroll = spec.flag ("Scroll", false);
+    settings.startNote = layout.integer ("StartNote");
+    settings.endNote = layout.integer ("EndNote");
+    settings.scroll = layout.flag ("Scroll", false);
     // An absent colour would make the white keys transparent: they stay white then.
-    if (spec.hasColour ("WhiteColor"))
-        settings.whiteColour = spec.colour ("WhiteColor");
-    settings.channel = spec.integer ("Channel");
-    settings.width = (float) spec.bounds.getWidth();
-    settings.visibleNotes = spec.integer ("VisibleNotes", 15);
+    if (layout.hasColour ("WhiteColor"))
+        settings.whiteColour = layout.colour ("WhiteColor");
+    settings.channel = layout.integer ("Channel");
+    settings.width = (float) layout.bounds.getWidth();
+    settings.visibleNotes = layout.integer ("VisibleNotes", 15);
 
-    place (*keyboard, spec);
+    place (*keyboard, layout);
     keyboard->setName ({});
     keyboard->applySettings (settings);
 }
 
-void PluginUI::buildHtmlView (const WidgetSpec& spec)
+void PluginUI::buildHtmlView (const WidgetLayout& layout)
 {
     if (createHtmlView == nullptr)
         return;
 
-    if (auto view = createHtmlView (spec.typeElement))
+    if (auto view = createHtmlView (layout.typeElement))
     {
         auto* added = htmlViews.add (view.release());
-        place (*added, spec);
+        place (*added, layout);
     }
 }
 
-void PluginUI::buildTableList (const WidgetSpec& spec)
+void PluginUI::buildTableList (const WidgetLayout& layout)
 {
     auto* list = tableLists.add (new QelTableList());
-    place (*list, spec);
+    place (*list, layout);
     if (tooltipWindow == nullptr)
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
         tooltipWindow->setLookAndFeel (&lookAndFeel);
     }
-    list->setHeaderHeight (readSize (spec.typeElement, "HeaderHeight"));
-    list->setRowHeight (readSize (spec.typeElement, "RowHeight"));
+    list->setHeaderHeight (readSize (layout.typeElement, "HeaderHeight"));
+    list->setRowHeight (readSize (layout.typeElement, "RowHeight"));
 
-    const auto selection = spec.text ("AllowSelection");
+    const auto selection = layout.text ("AllowSelection");
     list->setSelectionMode (selection.equalsIgnoreCase ("Single")  ? QelTableList::Selection::single
                             : selection.equalsIgnoreCase ("Multi") ? QelTableList::Selection::multi
                                                                    : QelTableList::Selection::none);
-    list->setMobileStyle (spec.flag ("MobileStyle", false));
-    list->setTableBackground (spec.colour ("BackgroundColor", "0xFF000000"));
-    list->setReadOnly (spec.flag ("ReadOnly", false));
+    list->setMobileStyle (layout.flag ("MobileStyle", false));
+    list->setTableBackground (layout.colour ("BackgroundColor", "0xFF000000"));
+    list->setReadOnly (layout.flag ("ReadOnly", false));
     list->getTable().updateContent();
     list->getTable().deselectAllRows();
 
-    for (const auto* column : spec.typeElement.getChildIterator())
+    for (const auto* column : layout.typeElement.getChildIterator())
         if (column->getTagName() == "Column")
             list->addColumn (column->getStringAttribute ("Title"), readSize (*column, "Width"),
                              readBoolean (*column, "Sortable", false), column->getStringAttribute ("ToolTip"));
 }
 
-void PluginUI::buildImgSlideSelector (const WidgetSpec& spec)
+void PluginUI::buildImgSlideSelector (const WidgetLayout& layout)
 {
-    const auto strip = image (spec.text ("SlideImage"));
+    const auto strip = image (layout.text ("SlideImage"));
     if (! strip.isValid())
         return;
 
-    auto* selector = slideSelectors.add (new QelImageSlideSelector (strip, spec.integer ("Frames"), spec.flag ("ShowArrows", false),
-                                                                    spec.colour ("ArrowColor", "0xFFFFFFFF")));
-    if (! spec.flag ("Mouse", true))
+    auto* selector = slideSelectors.add (new QelImageSlideSelector (strip, layout.integer ("Frames"), layout.flag ("ShowArrows", false),
+                                                                    layout.colour ("ArrowColor", "0xFFFFFFFF")));
+    if (! layout.flag ("Mouse", true))
         selector->setInterceptsMouseClicks (false, false);
 
     const auto lastIndex = (double) (selector->getFrameCount() - 1);
-    selector->onChange = [this, id = spec.id, lastIndex] (int index) { notify (id, index / lastIndex); };
-    place (*selector, spec);
+    selector->onChange = [this, id = layout.id, lastIndex] (int index) { notify (id, index / lastIndex); };
+    place (*selector, layout);
 }
 
-void PluginUI::buildTextField (const WidgetSpec& spec)
+void PluginUI::buildTextField (const WidgetLayout& layout)
 {
-    auto* field = textFields.add (new TextFieldWithLabel (spec.id, spec.label, {}, readSize (spec.typeElement, "LabelWidth"),
-                                                          spec.bounds.getWidth(), spec.bounds.getHeight()));
-    field->getLabel().setName ("lbl_" + spec.id);
-    field->getEditor().setName ("txe_" + spec.id);
-    place (*field, spec, false); // its own size: caption and editor side by side
-    field->setTopLeftPosition (spec.bounds.getPosition());
+    auto* field = textFields.add (new TextFieldWithLabel (layout.id, layout.label, {}, readSize (layout.typeElement, "LabelWidth"),
+                                                          layout.bounds.getWidth(), layout.bounds.getHeight()));
+    field->getLabel().setName ("lbl_" + layout.id);
+    field->getEditor().setName ("txe_" + layout.id);
+    place (*field, layout, false); // its own size: caption and editor side by side
+    field->setTopLeftPosition (layout.bounds.getPosition());
 }
 
-void PluginUI::buildTextEditor (const WidgetSpec& spec)
+void PluginUI::buildTextEditor (const WidgetLayout& layout)
 {
-    auto* editor = textEditors.add (new juce::TextEditor (spec.id));
-    const bool readOnly = spec.flag ("ReadOnly", false);
-    editor->setColour (juce::TextEditor::backgroundColourId, spec.colour ("Color"));
+    auto* editor = textEditors.add (new juce::TextEditor (layout.id));
+    const bool readOnly = layout.flag ("ReadOnly", false);
+    editor->setColour (juce::TextEditor::backgroundColourId, layout.colour ("Color"));
     editor->setMultiLine (true, true);
     editor->setReturnKeyStartsNewLine (! readOnly);
     editor->setReadOnly (readOnly);
-    place (*editor, spec);
-    editor->setName (spec.id);
+    place (*editor, layout);
+    editor->setName (layout.id);
 }
 
-void PluginUI::buildVuMeter (const WidgetSpec& spec)
+void PluginUI::buildVuMeter (const WidgetLayout& layout)
 {
     auto* meter = vuMeters.add (new QelVuMeter2());
-    meter->setMeterColour (spec.colour ("Color"));
-    meter->setSpecs (spec.integer ("Green"), spec.integer ("Yellow"), spec.integer ("Red"));
-    meter->setLinearScale (spec.flag ("LinearScale", false));
-    meter->setReversed (spec.flag ("Reversed", false));
-    meter->setHoldPeak (spec.flag ("HoldPeak", false));
-    meter->setHoldTime (25 * juce::jlimit (1, 10, spec.integer ("HoldTime", 1)));
-    meter->setDecibelRange ((float) spec.integer ("dbMin"), (float) spec.integer ("dbMax"));
-    place (*meter, spec);
+    meter->setMeterColour (layout.colour ("Color"));
+    meter->setSpecs (layout.integer ("Green"), layout.integer ("Yellow"), layout.integer ("Red"));
+    meter->setLinearScale (layout.flag ("LinearScale", false));
+    meter->setReversed (layout.flag ("Reversed", false));
+    meter->setHoldPeak (layout.flag ("HoldPeak", false));
+    meter->setHoldTime (25 * juce::jlimit (1, 10, layout.integer ("HoldTime", 1)));
+    meter->setDecibelRange ((float) layout.integer ("dbMin"), (float) layout.integer ("dbMax"));
+    place (*meter, layout);
 }
 
-void PluginUI::buildImgAnimation (const WidgetSpec& spec)
+void PluginUI::buildImgAnimation (const WidgetLayout& layout)
 {
-    const auto strip = image (spec.text ("AnimationImage"));
+    const auto strip = image (layout.text ("AnimationImage"));
     if (! strip.isValid())
         return;
 
-    auto* animation = animations.add (new ImgAnimation (strip, spec.integer ("Frames")));
-    place (*animation, spec);
+    auto* animation = animations.add (new ImgAnimation (strip, layout.integer ("Frames")));
+    place (*animation, layout);
 }
 
-void PluginUI::buildSlideMenu (const WidgetSpec& spec)
+void PluginUI::buildSlideMenu (const WidgetLayout& layout)
 {
     auto* menu = slideMenus.add (new QelSlideMenu());
-    menu->setComponentID (spec.id);
-    menu->setName (spec.label);
-    menu->setMenuColour (spec.colour ("Color"));
+    menu->setComponentID (layout.id);
+    menu->setName (layout.label);
+    menu->setMenuColour (layout.colour ("Color"));
 
     // The item height is also the height of the title band; spacing is a share of it (0 to 50 %).
-    const auto itemHeight = juce::jlimit (1, 4096, spec.integer ("ItemHeight", 30));
+    const auto itemHeight = juce::jlimit (1, 4096, layout.integer ("ItemHeight", 30));
     menu->setItemHeight (itemHeight);
-    menu->setItemSpacing (juce::jlimit (0, 50, spec.integer ("ItemSpacing")) * itemHeight / 100);
-    menu->setAnimationTime (spec.integer ("AnimationTime", 250));
-    menu->setPanelSize (spec.bounds.getWidth(), spec.bounds.getHeight());
+    menu->setItemSpacing (juce::jlimit (0, 50, layout.integer ("ItemSpacing")) * itemHeight / 100);
+    menu->setAnimationTime (layout.integer ("AnimationTime", 250));
+    menu->setPanelSize (layout.bounds.getWidth(), layout.bounds.getHeight());
 
-    for (const auto* item : spec.typeElement.getChildIterator())
+    for (const auto* item : layout.typeElement.getChildIterator())
         if (item->getTagName() == "Item")
             menu->addItem (item->getStringAttribute ("Text"), readInteger (*item, "ID"), item->getStringAttribute ("Shortcut"));
 
     menu->setBounds (getLocalBounds()); // covers the whole interface; hidden until opened
-    spec.page.addChildComponent (menu);
+    layout.page.addChildComponent (menu);
 }
 
-void PluginUI::buildRockerSwitch (const WidgetSpec& spec)
+void PluginUI::buildRockerSwitch (const WidgetLayout& layout)
 {
-    auto* rocker = new QelRockerSwitch (spec.text ("OnLabel", "ON"), spec.text ("OffLabel", "OFF"));
+    auto* rocker = new QelRockerSwitch (layout.text ("OnLabel", "ON"), layout.text ("OffLabel", "OFF"));
     toggleButtons.add (rocker);
-    rocker->setToggleState (spec.defaultValue > 0.0, juce::dontSendNotification);
+    rocker->setToggleState (layout.defaultValue > 0.0, juce::dontSendNotification);
     rocker->addListener (this);
-    place (*rocker, spec);
-    if (spec.label.isNotEmpty())
-        addCaption (*rocker, spec, ! isTop (spec.text ("LabelPosition", "Top")));
-    addShadow (*rocker, spec);
+    place (*rocker, layout);
+    if (layout.label.isNotEmpty())
+        addCaption (*rocker, layout, ! isTop (layout.text ("LabelPosition", "Top")));
+    addShadow (*rocker, layout);
 }

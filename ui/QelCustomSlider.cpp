@@ -8,7 +8,7 @@ QelCustomSlider::QelCustomSlider (juce::Colour colour, bool mobile, int width, i
       thumbSize (thumb)
 {
     setSliderSnapsToMousePosition (false);
-    setScrollWheelEnabled (false);
+    setScrollWheelEnabled (! mobile);
 }
 
 float QelCustomSlider::getThumbX() const

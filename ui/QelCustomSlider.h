@@ -2,8 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A flat horizontal bar slider. In mobile style a drag first decides whether it is vertical (left
-    to an enclosing scrolling view) or horizontal (moves the value). */
+/** A flat horizontal bar slider. The mouse wheel moves it, as it moves the knobs (each wheel step
+    is one change gesture, as a drag is). In mobile style a drag first decides whether it is
+    vertical (left to an enclosing scrolling view) or horizontal (moves the value), and the wheel
+    is left to the scrolling view. */
 class QelCustomSlider : public juce::Slider
 {
 public:

@@ -99,10 +99,15 @@ TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
     SetParameter (p, Klavex::Damper, 0.25f);
     RunBlock (p, 64);
     auto* before = p.getEngine();
+    collector.Pump();
+    collector.messages.clear();
 
     p.SetGlobalOption ("GlobalTuning", "12"); // 441 Hz
     EXPECT_EQ (p.getGlobalTuning(), 441.0f);
-    // The old engine keeps playing while the new one is calibrated.
+    // The old engine keeps playing while the new one is calibrated; a controller moves meanwhile.
+    juce::MidiBuffer volume;
+    volume.addEvent (juce::MidiMessage::controllerEvent (1, 7, 32), 0);
+    RunBlock (p, 64, volume);
     PlayUntilRebuilt (p);
     EXPECT_NE (p.getEngine(), before);
     EXPECT_EQ (p.getEngine()->Impl().tuningA4, 441.0f);
@@ -118,5 +123,35 @@ TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
 
     collector.Pump();
     EXPECT_TRUE (collector.messages.contains ("CloseDialog"));
+    // The pass re-sends no value: one it read could be older by the time it sent it than a host's
+    // or a controller's change made meanwhile, which it would undo. The audio thread gives the new
+    // engine every value when it takes it in (the damper above).
+    for (const auto& message : collector.messages)
+        EXPECT_TRUE (! message.startsWith ("UpdateParameter=") || message == "UpdateParameter=0") << message;
+    EXPECT_NEAR (p.getParameters()[Klavex::Volume]->getValue(), 32.0f / 127.0f, 1e-3f);
     p.removeActionListener (&collector);
+}
+
+// A host destroys a plug-in on its own thread and may not wait: destruction stops a measurement
+// under way at once, and what was measured so far is not stored. (A bound far above the few
+// milliseconds it takes, checked so that a measurement run to its end, seconds, fails.)
+TEST (GlobalOptions, DestroyedWhileMeasuringStopsTheMeasurementAtOnce)
+{
+    TempDataFolder data;
+    const auto table = data.File ("VoruvIdorav.bin");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (table.loadFileAsData (before));
+    auto p = std::make_unique<KlavexAudioProcessor> (data.Path());
+    p->prepareToPlay (44100, 512);
+    p->SetGlobalOption ("GlobalTuning", "12"); // 441 Hz: measured for a second or more
+    juce::Thread::sleep (100);
+    ASSERT_TRUE (p->isRetuning());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    p.reset();
+    const double destruction = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (destruction, 500.0);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (table.loadFileAsData (after));
+    EXPECT_EQ (after, before) << "the 440 Hz table stays; nothing half measured is written";
 }

@@ -61,18 +61,30 @@ std::vector<MidiCase> Cases()
           { Msg::noteOff (1, 0) }, [] (auto& p) { EXPECT_NE (Engine (p).bendEnvelope.state, KeyEnvelope::Rising); } },
         { "octave up: MIDI 29 plays key 0", { { "OctaveShift", "2" } }, {},
           { Msg::noteOn (1, 29, (juce::uint8) 100) }, [] (auto& p) { EXPECT_TRUE (KeyOn (p, 0)); } },
-        { "octave up: cowbell unreachable", { { "OctaveShift", "2" } }, {},
+        { "the cowbell and the bend keys stay on MIDI 0 to 2 an octave up", { { "OctaveShift", "2" } }, {},
           { Msg::noteOn (1, 0, (juce::uint8) 100), Msg::noteOn (1, 2, (juce::uint8) 100) },
           [] (auto& p) {
+              EXPECT_EQ (Engine (p).sampler.Voice (CEasySamplePlayer::kCowbellVoice).playingNote, 1);
+              EXPECT_EQ (Engine (p).bendEnvelope.state, KeyEnvelope::Rising);
+          } },
+        { "the cowbell and the bend keys stay on MIDI 0 to 2 an octave down", { { "OctaveShift", "1" } }, {},
+          { Msg::noteOn (1, 0, (juce::uint8) 100), Msg::noteOn (1, 1, (juce::uint8) 100) },
+          [] (auto& p) {
+              EXPECT_EQ (Engine (p).sampler.Voice (CEasySamplePlayer::kCowbellVoice).playingNote, 1);
+              EXPECT_FLOAT_EQ (Engine (p).bendEnvelope.peak, 0.1f);
+          } },
+        { "octave down: MIDI 53 plays key 0, 12 to 14 are no special keys", { { "OctaveShift", "1" } }, {},
+          { Msg::noteOn (1, 53, (juce::uint8) 100), Msg::noteOn (1, 12, (juce::uint8) 100),
+            Msg::noteOn (1, 13, (juce::uint8) 100), Msg::noteOn (1, 14, (juce::uint8) 100) },
+          [] (auto& p) {
+              EXPECT_TRUE (KeyOn (p, 0));
+              EXPECT_EQ (ActiveKeys (p), 1);
               EXPECT_EQ (Engine (p).sampler.Voice (CEasySamplePlayer::kCowbellVoice).playingNote, -1);
               EXPECT_EQ (Engine (p).bendEnvelope.state, KeyEnvelope::Idle);
           } },
-        { "octave down: MIDI 53 plays key 0, 12 the cowbell", { { "OctaveShift", "1" } }, {},
-          { Msg::noteOn (1, 53, (juce::uint8) 100), Msg::noteOn (1, 12, (juce::uint8) 100) },
-          [] (auto& p) {
-              EXPECT_TRUE (KeyOn (p, 0));
-              EXPECT_EQ (Engine (p).sampler.Voice (CEasySamplePlayer::kCowbellVoice).playingNote, 1);
-          } },
+        { "octave down: releasing a note below the keys leaves the bend alone", { { "OctaveShift", "1" } },
+          { Msg::noteOn (1, 2, (juce::uint8) 100) }, { Msg::noteOff (1, 13), Msg::noteOff (1, 5) },
+          [] (auto& p) { EXPECT_EQ (Engine (p).bendEnvelope.state, KeyEnvelope::Rising); } },
         { "pitch bend full up", {}, {}, { Msg::pitchWheel (1, 16383) },
           [] (auto& p) { EXPECT_FLOAT_EQ (Engine (p).pitchBend, 0.12f); } },
         { "pitch bend full down", {}, {}, { Msg::pitchWheel (1, 0) },

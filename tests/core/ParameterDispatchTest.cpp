@@ -187,7 +187,7 @@ TEST (DispatchRebuilds, HammerTipsAndReverbSizeRebuildOffTheAudioThread)
                                                                   + e.tuningData.adjustment[(size_t) k]))));
         EXPECT_EQ (e.hammerLines[(size_t) k].length, expected) << k;
     }
-    EXPECT_FALSE (p.getReverb()->busy.load());
+    EXPECT_EQ (p.getReverb()->WetGain(), 1.0f) << "a tank that heard nothing takes new lines at once";
 
     // From MIDI (the audio thread) the rebuild is left to the message thread.
     const int before = p.getReverb()->CurrentLines().delayA.length;

@@ -112,6 +112,9 @@ Rendered RenderPerformance (double rate, int blockSize)
 }
 } // namespace
 
+// Recorded again when the reverb stopped cutting its tail at a program change: the recall sends
+// the room size again, which rebuilt the reverb and cut its tail the next block; now the same size
+// keeps the tail, and a new size fades it out first.
 TEST (ProcessorGoldenOutput, BlockLoopKeepsEveryBit)
 {
     struct Case
@@ -121,11 +124,11 @@ TEST (ProcessorGoldenOutput, BlockLoopKeepsEveryBit)
         std::uint64_t expected;
     };
     const Case cases[] = {
-        { 44100.0, 512, 0xa60a31d1d4f96638ull },
-        { 44100.0, 333, 0x5b706c4f82b09674ull },
-        { 48000.0, 1024, 0xc64696a900822f78ull },
-        { 96000.0, 500, 0x09f78ffecaec2a8dull },
-        { 176400.0, 257, 0x7b75cf983fda4dc1ull },
+        { 44100.0, 512, 0x93b01de91fd37aa6ull },
+        { 44100.0, 333, 0x4c6e44a6de5e9dc6ull },
+        { 48000.0, 1024, 0xf1d53aff5b8ef5eeull },
+        { 96000.0, 500, 0x1d67620ef4e18ca1ull },
+        { 176400.0, 257, 0x46945a1342b86ea9ull },
     };
     for (const auto& c : cases)
     {

@@ -4,27 +4,32 @@
 
 TEST (EditorReadouts, BubbleTexts)
 {
-    struct Case { const char* id; double value; bool singlePickup; const char* expected; };
+    const Klavex::BubbleContext lfo, single { true, true }, dynamic { false, false };
+    struct Case { const char* id; double value; Klavex::BubbleContext context; const char* expected; };
     const Case cases[] = {
-        { "sld_Volume", 0.999, false, "99%" },
-        { "sld_Volume", 0.505, false, "50%" },
-        { "SLD_Other", 1.0, false, "100%" },
-        { "sld_DelayTime", 0.0, false, "1.0 ms" },
-        { "sld_DelayTime", 1.0, false, "500.0 ms" },
-        { "sld_PhaserRate", 0.5, false, "5.0 Hz" },
-        { "sld_WahRateSens", 0.5, false, "2.5 Hz" },
-        { "btn_CD", 1.0, false, "SINGLE PICKUP" },
-        { "btn_CD", 0.0, true, "BOTH PICKUPS" },
-        { "btn_AB", 1.0, false, "IN PHASE" },
-        { "btn_AB", 0.0, false, "OUT OF PHASE" },
-        { "btn_AB", 1.0, true, "NECK PICKUP" },
-        { "btn_AB", 0.0, true, "BRIDGE PICKUP" },
-        { "cmb_AmpType", 2.0, false, "" },
-        { "btn_WahSwitch", 1.0, false, "" },
-        { "btn_Prev", 0.0, false, "" },
+        { "sld_Volume", 0.999, lfo, "99%" },
+        { "sld_Volume", 0.505, lfo, "50%" },
+        { "SLD_Other", 1.0, lfo, "100%" },
+        { "sld_DelayTime", 0.0, lfo, "1.0 ms" },
+        { "sld_DelayTime", 1.0, lfo, "500.0 ms" },
+        { "sld_PhaserRate", 0.5, lfo, "5.0 Hz" },
+        { "sld_WahRateSens", 0.5, lfo, "2.5 Hz" },
+        { "sld_WahRateSens", 0.5, dynamic, "50%" }, // a sensitivity outside the LFO mode
+        { "sld_Damper", 0.0, lfo, "0.0" },          // the damper's printed scale runs 0 to 10
+        { "sld_Damper", 0.55, lfo, "5.5" },
+        { "sld_Damper", 1.0, lfo, "10.0" },
+        { "btn_CD", 1.0, lfo, "SINGLE PICKUP" },
+        { "btn_CD", 0.0, single, "BOTH PICKUPS" },
+        { "btn_AB", 1.0, lfo, "IN PHASE" },
+        { "btn_AB", 0.0, lfo, "OUT OF PHASE" },
+        { "btn_AB", 1.0, single, "NECK PICKUP" },
+        { "btn_AB", 0.0, single, "BRIDGE PICKUP" },
+        { "cmb_AmpType", 2.0, lfo, "" },
+        { "btn_WahSwitch", 1.0, lfo, "" },
+        { "btn_Prev", 0.0, lfo, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (Klavex::BubbleText (c.id, c.value, c.singlePickup), c.expected) << c.id << " " << c.value;
+        EXPECT_EQ (Klavex::BubbleText (c.id, c.value, c.context), c.expected) << c.id << " " << c.value;
 }
 
 TEST (EditorReadouts, LogoColourAndSpinFollowTheLevel)

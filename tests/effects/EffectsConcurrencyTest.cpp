@@ -152,4 +152,38 @@ TEST (EffectsConcurrency, SeveralRequestersOnTheSameRows)
 
     ExpectEveryRowEndsOnItsLastValue (log);
 }
+// Size changes while audio runs: the dry signal is never silenced. With the wet level at 0 every
+// pair out is the pair in, bit for bit, whatever the rebuilding thread is doing.
+TEST (EffectsConcurrency, ReverbRebuildsNeverSilenceTheDrySignal)
+{
+    constexpr int kRebuilds = 200;
+    FX_Reverb reverb (44100.0f);
+    reverb.SetLevel (0.0f);
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    long altered = 0;
+
+    std::thread audio ([&] {
+        std::array<StereoSample, 64> block;
+        while (! done.load (std::memory_order_acquire))
+        {
+            block.fill ({ 0.25f, -0.25f });
+            reverb.ProcessBlock (block.data(), static_cast<int> (block.size()));
+            for (const StereoSample& pair : block)
+                altered += (pair.left != 0.25f || pair.right != -0.25f) ? 1 : 0;
+            blocks.fetch_add (1, std::memory_order_release);
+        }
+    });
+    for (int i = 0; i < kRebuilds; ++i)
+    {
+        // Each rebuild while the audio thread is under way.
+        const int seen = blocks.load (std::memory_order_acquire);
+        while (blocks.load (std::memory_order_acquire) == seen)
+            std::this_thread::yield();
+        reverb.MakeRevBuffers (0.5f + static_cast<float> (i % 7) / 6.0f);
+    }
+    done.store (true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ (altered, 0);
+}
 } // namespace

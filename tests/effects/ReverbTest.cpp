@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -84,7 +85,6 @@ TEST (Reverb, ConstructionBuildsSizeOne)
 {
     const FX_Reverb reverb (44100.0f);
     EXPECT_EQ (LengthsOf (reverb.CurrentLines()), (Lengths { 165, 329, 975, 1555, 2658, 3060, 2901, 2497, 4203, 3963 }));
-    EXPECT_FALSE (reverb.busy.load());
 }
 
 TEST (Reverb, LevelZeroPassesTheInputPairExactly)
@@ -102,71 +102,91 @@ TEST (Reverb, LevelZeroPassesTheInputPairExactly)
     EXPECT_NE (reverb.dampStateA, 0.0f); // the tank ran all along
 }
 
-TEST (Reverb, BusyOutputsSilenceAndHoldsTheTank)
+// A size change while the tail rings: the old tail fades out over 20 ms (no cut, no click), the new
+// empty lines take over and the wet signal fades back in. The dry signal is never touched.
+TEST (Reverb, ASizeChangeFadesTheOldTailOutAndTheNewLinesIn)
 {
-    FX_Reverb reverb (44100.0f);
-    Feed (reverb, 5000);
-    const float dampStateA = reverb.dampStateA;
-    const int writePos = reverb.CurrentLines().delayA.writePos;
-
-    reverb.busy = true;
-    for (int n = 0; n < 100; ++n)
-    {
-        const StereoSample out = reverb.Process ({ 0.9f, -0.9f });
-        ASSERT_EQ (out.left, 0.0f); // the dry signal too
-        ASSERT_EQ (out.right, 0.0f);
-    }
-    EXPECT_EQ (reverb.dampStateA, dampStateA);
-    EXPECT_EQ (reverb.CurrentLines().delayA.writePos, writePos);
-
-    reverb.busy = false;
-    EXPECT_NE (reverb.Process ({ 0.5f, 0.5f }).left, 0.0f);
-}
-
-// The block step checks the flag for every sample, as the per-sample step does.
-TEST (Reverb, BusyBlockIsSilentAndHoldsTheTank)
-{
-    FX_Reverb reverb (44100.0f);
-    Feed (reverb, 5000);
-    const float dampStateB = reverb.dampStateB;
-    const int writePos = reverb.CurrentLines().diffuser1.writePos;
-
-    std::array<StereoSample, 64> block;
-    block.fill ({ 0.9f, -0.4f });
-    reverb.busy = true;
-    reverb.ProcessBlock (block.data(), static_cast<int> (block.size()));
-    for (const StereoSample& out : block)
-    {
-        ASSERT_EQ (out.left, 0.0f);
-        ASSERT_EQ (out.right, 0.0f);
-    }
-    EXPECT_EQ (reverb.dampStateB, dampStateB);
-    EXPECT_EQ (reverb.CurrentLines().diffuser1.writePos, writePos);
-
-    reverb.busy = false;
-    block.fill ({ 0.5f, 0.5f });
-    reverb.ProcessBlock (block.data(), static_cast<int> (block.size()));
-    EXPECT_NE (block.back().left, 0.0f);
-    const DelayLine& line = reverb.CurrentLines().diffuser1;
-    EXPECT_EQ (line.writePos, (writePos + static_cast<int> (block.size())) % line.length);
-}
-
-TEST (Reverb, SizeChangeStartsFromAnEmptyTail)
-{
-    FX_Reverb reverb (44100.0f);
+    constexpr float rate = 44100.0f;
+    FX_Reverb reverb (rate);
+    reverb.SetLevel (1.0f);
+    reverb.SetDecay (0.8f);
+    reverb.SetDamping (0.3f);
     Feed (reverb, 10000);
-    reverb.MakeRevBuffers (0.8f);
-    EXPECT_FALSE (reverb.busy.load()); // silence lasts only while the rebuild runs
-    reverb.Process ({});
-    EXPECT_EQ (reverb.CurrentLines().delayA.length, static_cast<int> (reverb.rateScale * 3123.0f * 0.8f));
+    const auto rms = [] (const std::vector<float>& x, size_t from, size_t to) {
+        double sum = 0.0;
+        for (size_t n = from; n < to; ++n)
+            sum += static_cast<double> (x[n]) * x[n];
+        return std::sqrt (sum / static_cast<double> (to - from));
+    };
+    std::vector<float> before;
+    for (int n = 0; n < 400; ++n)
+        before.push_back (reverb.Process ({}).left); // the tail alone: no dry signal from here on
+    const int oldLength = reverb.CurrentLines().delayA.length;
 
-    // Only the damping states' last values remain, dying out at the damping rate; an old tail
-    // would still ring for seconds.
-    reverb.SetDamping (0.5f);
-    float last = 1.0f;
-    for (int n = 0; n < 200; ++n)
-        last = reverb.Process ({}).left;
-    EXPECT_LT (std::fabs (last), 1e-30f);
+    reverb.MakeRevBuffers (0.8f);
+    const int fade = static_cast<int> (FX_Reverb::kFadeSeconds * rate);
+    std::vector<float> after;
+    for (int n = 0; n < 3 * fade; ++n)
+    {
+        after.push_back (reverb.Process ({}).left);
+        if (n == fade / 2)
+        {
+            EXPECT_EQ (reverb.CurrentLines().delayA.length, oldLength) << "the old tail plays on while it fades";
+            EXPECT_NEAR (reverb.WetGain(), 0.5f, 0.01f);
+        }
+        if (n == fade + 1)
+            EXPECT_EQ (reverb.CurrentLines().delayA.length, static_cast<int> (reverb.rateScale * 3123.0f * 0.8f));
+    }
+    EXPECT_EQ (reverb.WetGain(), 1.0f);
+
+    const double tail = rms (before, 0, before.size());
+    EXPECT_GT (rms (after, 0, 200), 0.5 * tail) << "the tail is not cut at once";
+    EXPECT_LT (rms (after, static_cast<size_t> (fade) - 100, static_cast<size_t> (fade)), 0.2 * tail);
+    // Then an empty tank: only the damping states' last values remain, dying out at once.
+    float late = 0.0f;
+    for (size_t n = static_cast<size_t> (fade) + 200; n < after.size(); ++n)
+        late = std::max (late, std::fabs (after[n]));
+    EXPECT_LT (late, 1e-20f);
+}
+
+TEST (Reverb, TheDrySignalPassesASizeChangeUntouched)
+{
+    FX_Reverb reverb (44100.0f);
+    reverb.SetLevel (0.0f);
+    Feed (reverb, 5000);
+    reverb.MakeRevBuffers (1.5f);
+    for (int n = 0; n < 3000; ++n)
+    {
+        const StereoSample in = Noise (n);
+        const StereoSample out = reverb.Process (in);
+        ASSERT_EQ (out.left, in.left) << n;
+        ASSERT_EQ (out.right, in.right) << n;
+    }
+}
+
+// Nothing to fade: a tank that has heard nothing takes new lines with its first sample.
+TEST (Reverb, ASilentTankTakesNewLinesAtOnce)
+{
+    FX_Reverb reverb (48000.0f);
+    for (int n = 0; n < 100; ++n)
+        reverb.Process ({});
+    reverb.MakeRevBuffers (0.5f);
+    reverb.Process ({ 0.5f, 0.5f });
+    EXPECT_EQ (reverb.CurrentLines().delayB.length, static_cast<int> (reverb.rateScale * 2945.0f * 0.5f));
+    EXPECT_EQ (reverb.WetGain(), 1.0f);
+}
+
+// Every program recall sends the size again: the same size is no change.
+TEST (Reverb, TheSameSizeAgainKeepsTheLinesAndTheirTail)
+{
+    FX_Reverb reverb (44100.0f);
+    reverb.MakeRevBuffers (1.2f);
+    Feed (reverb, 5000);
+    const FX_Reverb::Lines* lines = &reverb.CurrentLines();
+    reverb.MakeRevBuffers (1.2f);
+    Feed (reverb, 100);
+    EXPECT_EQ (&reverb.CurrentLines(), lines);
+    EXPECT_EQ (reverb.WetGain(), 1.0f);
 }
 
 TEST (Reverb, ResetEmptiesTheLinesButKeepsSizeAndDamping)

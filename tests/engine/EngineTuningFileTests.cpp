@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -264,4 +267,39 @@ TEST (EngineTuningFile, NoPathStillCalibratesAndWritesNothing)
     }
     std::filesystem::current_path (previous);
     EXPECT_TRUE (std::filesystem::is_empty (folder.path));
+}
+
+// A measurement asked to stop, before it starts or while it runs (a whole one takes a second or
+// more), stops within a trial or so, builds a whole engine from the bare targets and stores nothing.
+TEST (EngineTuningFile, AMeasurementStopsWhenAskedAndStoresNothing)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const int askAfterMilliseconds : { -1, 100 })
+    {
+        TempFolder folder;
+        const std::string path = folder.File ("VoruvIdorav.bin");
+        std::atomic<bool> stop { askAfterMilliseconds < 0 };
+        std::unique_ptr<CQelVrk> engine;
+        Clock::time_point finished;
+        std::thread builder ([&] {
+            engine = std::make_unique<CQelVrk> (44100.0f, 441.0f, path.c_str(), nullptr, &stop);
+            finished = Clock::now();
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (std::max (0, askAfterMilliseconds)));
+        const auto asked = Clock::now();
+        stop = true;
+        builder.join();
+
+        SCOPED_TRACE (askAfterMilliseconds);
+        const double stoppedAfter = std::chrono::duration<double, std::milli> (finished - asked).count();
+        EXPECT_LT (stoppedAfter, 500.0);
+        const auto& vrk = engine->Impl();
+        EXPECT_TRUE (vrk.calibrationCancelled);
+        EXPECT_FALSE (std::filesystem::exists (path)) << "a table cut short is never stored";
+        for (int k = 0; k < Vrkns::kKeyCount; ++k)
+        {
+            EXPECT_NEAR (vrk.tuningData.targetFreq[k], EngineTest::EqualTempered (29 + k, 441.0f), 1e-4 * vrk.tuningData.targetFreq[k]);
+            EXPECT_GT (vrk.voices.nominalDelay[static_cast<std::size_t> (k)], 0.0f);
+        }
+    }
 }

@@ -85,6 +85,20 @@ public:
 
     void move (juce::Point<int> where) { send (where, {}); }
 
+    /** One step of the mouse wheel at a point of the page (upwards for a positive step). */
+    void wheel (juce::Point<int> where, float step = 0.25f)
+    {
+        time += 100;
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = step;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        if (auto* peer = page.getPeer())
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, where.toFloat(), time, details);
+    }
+
 private:
     void send (juce::Point<int> where, juce::ModifierKeys mods)
     {
