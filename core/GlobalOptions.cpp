@@ -1,6 +1,6 @@
+#include "core/GlobalOptionsFile.h"
 #include "core/PluginProcessor.h"
 #include "core/Retuner.h"
-#include "core/UntrustedXml.h"
 #include "programs/ProgramBankFile.h"
 
 // Options shared by every instance on the machine ("Klavex.globals" in the data folder), stored as
@@ -8,34 +8,31 @@
 
 namespace
 {
-// The leading integer of a stored text, clamped to the int range: the file is anyone's to edit,
-// and "2147483647" must not overflow the arithmetic that follows.
-int LeadingInt (const juce::String& text) { return ProgramBankFile::ParseLeadingInt (text); }
-
-int IndexLimitedTo0To2 (const juce::String& text)
+// The stored number limited to the option's items: the file is anyone's to edit, and a channel of
+// 0 would silence every MIDI message. The leading integer is read clamped to the int range
+// ("99999999999" must not overflow); text that is no number at all counts as absent.
+int ItemIn (const juce::String& text, int lowest, int highest, int absent)
 {
-    return juce::jlimit (0, 2, LeadingInt (text));
+    const auto start = text.trimStart();
+    const auto digits = start.startsWithChar ('-') || start.startsWithChar ('+') ? start.substring (1) : start;
+    if (! juce::CharacterFunctions::isDigit (digits[0]))
+        return absent;
+    return juce::jlimit (lowest, highest, ProgramBankFile::ParseLeadingInt (text));
 }
+
+int IndexLimitedTo0To2 (const juce::String& text, int absent) { return ItemIn (text, 0, 2, absent); }
+int ChannelOf (const juce::String& text) { return ItemIn (text, 1, 17, 17); }
 } // namespace
-
-void KlavexAudioProcessor::SetAsideDamagedGlobalOptions (const juce::File& optionsFile)
-{
-    const auto parsed = UntrustedXml::ParseFile (optionsFile);
-    const bool damaged = parsed.problem == UntrustedXml::Problem::damaged
-                         || (parsed.root != nullptr && ! parsed.root->hasTagName ("PROPERTIES"));
-    if (damaged)
-        ProgramBankFile::SetAside (optionsFile);
-}
 
 juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String& key, const juce::String& defaultValue)
 {
-    const auto stored = globalOptions->getValue (key);
+    const auto stored = globalOptions->GetValue (key);
     return stored.isEmpty() ? defaultValue : stored;
 }
 
 void KlavexAudioProcessor::ReadGlobalOptions()
 {
-    midiChannel = LeadingInt (GetGlobalOption ("MidiChannel", "17"));
+    midiChannel = ChannelOf (GetGlobalOption ("MidiChannel", "17"));
     receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
     useAftertouch = GetGlobalOption ("UseAftertouch", "1") == "1";
     usePitchBend = GetGlobalOption ("UsePitchBend", "1") == "1";
@@ -49,23 +46,23 @@ void KlavexAudioProcessor::ApplyGlobalOptionValue (const juce::String& key, cons
     if (key == "WahControl")
     {
         static constexpr int controllers[] = { 1, 4, 11 };
-        wahControlCC = controllers[IndexLimitedTo0To2 (value)];
+        wahControlCC = controllers[IndexLimitedTo0To2 (value, 2)];
     }
     else if (key == "OctaveShift")
     {
         static constexpr int shifts[] = { 0, -12, 12 };
-        octaveShift = shifts[IndexLimitedTo0To2 (value)];
+        octaveShift = shifts[IndexLimitedTo0To2 (value, 0)];
     }
     else if (key == "GlobalTuning")
     {
         // Items 1..21 are 430..450 Hz; the item is limited before the offset is added.
-        globalTuning = static_cast<float> (juce::jlimit (1, 21, LeadingInt (value)) + 429);
+        globalTuning = static_cast<float> (ItemIn (value, 1, 21, 11) + 429);
     }
 }
 
 void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce::String& value)
 {
-    globalOptions->setValue (key, value);
+    globalOptions->SetValue (key, value);
 
     if (key.isEmpty())
         return;
@@ -77,7 +74,7 @@ void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce:
     }
     else if (key == "MidiChannel")
     {
-        midiChannel = LeadingInt (value);
+        midiChannel = ChannelOf (value);
     }
     else if (key == "ReceiveMidiPC")
     {

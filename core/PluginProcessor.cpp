@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/AudioThreadScope.h"
+#include "core/GlobalOptionsFile.h"
 #include "core/MessageThreadDeletion.h"
 #include "core/PluginMessageThreadPace.h"
 #include "core/Retuner.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -83,19 +85,9 @@ KlavexAudioProcessor::KlavexAudioProcessor (const juce::String& dataFolder) : Au
 
 void KlavexAudioProcessor::Construct()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Klavex";
-    options.filenameSuffix = ".globals";
-    options.folderName = settingsFolder;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    SetAsideDamagedGlobalOptions (options.getDefaultFile());
-    globalOptions = std::make_unique<juce::PropertiesFile> (options);
-    globalOptions->save(); // creates the data folder, so every later file operation finds it
+    juce::File (settingsFolder).createDirectory(); // every later file operation finds it
+    globalOptions = std::make_unique<GlobalOptionsFile> (juce::File (settingsFolder + "Klavex.globals"));
+    dataNotices.add (globalOptions->TakeNotice());
 
     for (int i = 0; i < Klavex::numParameters; ++i)
     {
@@ -113,15 +105,15 @@ void KlavexAudioProcessor::Construct()
         addParameter (parameter.release());
     }
 
-    globalOptions->reload();
     ReadGlobalOptions();
     ConnectMutedRows();
     ResetDSP (44100.0f);
     retuner = std::make_unique<Retuner> (*this);
 
     programManager = std::make_unique<QelProgramManager> (settingsFolder, getParameters());
-    if (! programManager->LoadProgramBankFromFile())
-        programManager->ReloadFactoryBank();
+    programManager->LoadAtStartUp();
+    dataNotices.add (programManager->TakeNotice());
+    dataNotices.removeEmptyStrings();
     programManager->RecallProgramAtIndex (0);
 
     serviceTimer = std::make_unique<ServiceTimer> (*this);
@@ -134,11 +126,16 @@ KlavexAudioProcessor::~KlavexAudioProcessor()
     serviceTimer->Detach();
     DeleteOnMessageThread (std::move (serviceTimer));
     retuner.reset(); // waits for a running tuning pass
-    if (globalOptions != nullptr && globalOptions->needsToBeSaved())
-        globalOptions->save();
+    if (globalOptions != nullptr && globalOptions->NeedsSaving())
+        globalOptions->Save();
     DeleteOnMessageThread (std::move (globalOptions));
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
+}
+
+juce::StringArray KlavexAudioProcessor::TakeDataNotices()
+{
+    return std::exchange (dataNotices, {});
 }
 
 juce::String KlavexAudioProcessor::DefaultSettingsFolder()

@@ -20,6 +20,7 @@
 #include "effects/WahWah.h"
 #include "engine/QelVrk.h"
 
+class GlobalOptionsFile;
 class QelProgramManager;
 struct ProgramSnapshot;
 
@@ -110,6 +111,11 @@ public:
     // The output meter after the last block (any thread; the meter itself is rebuilt with the DSP).
     float GetOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
 
+    // What went wrong with the data folder's files when the processor started (a bank or options
+    // file kept aside, a bank we may not read, a read-only folder), one text per problem, for the
+    // editor to show. Message thread; once: the list is emptied.
+    juce::StringArray TakeDataNotices();
+
     // The user's data folder: application data + "/Orvanta/Klavex/".
     static juce::String DefaultSettingsFolder();
 
@@ -165,7 +171,8 @@ private:
     std::unique_ptr<Retuner> retuner;
 
     juce::String settingsFolder;
-    std::unique_ptr<juce::PropertiesFile> globalOptions;
+    std::unique_ptr<GlobalOptionsFile> globalOptions;
+    juce::StringArray dataNotices;
 
     std::atomic<bool> receiveMidiPC { true };
     std::atomic<bool> useAftertouch { true };
@@ -216,10 +223,6 @@ private:
     static BusesProperties Buses();
     void Construct();
     void ReadGlobalOptions();
-    // The framework's options reader must never see a file that is not a safe, well-formed
-    // options file: such a file is moved aside ("Klavex.globals.corrupt") and the options start
-    // from their defaults.
-    static void SetAsideDamagedGlobalOptions (const juce::File& optionsFile);
     void ResendAllParameters();
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -17,7 +19,8 @@ QelProgramManager::QelProgramManager (const juce::String& folder,
                                       const juce::Array<juce::AudioProcessorParameter*>& processorParameters)
     : settingsFolder (folder),
       bankFile (folder + tagName + ".programs"),
-      parameters (processorParameters)
+      parameters (processorParameters),
+      bankLock (juce::File (bankFile))
 {
 }
 
@@ -26,20 +29,81 @@ juce::File QelProgramManager::GetBackupFile() const { return juce::File (bankFil
 
 bool QelProgramManager::LoadProgramBankFromFile()
 {
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
     bankIsStandIn = false;
+    lastKeptAs = juce::File();
     const auto file = GetBankFile();
-    const auto document = ProgramBankFile::Read (file, tagName);
+    auto document = ProgramBankFile::Read (file, tagName);
+    lastLoadStatus = document.status;
+    // Programs sharing an ID (two instances that once numbered new programs alike) get IDs of
+    // their own, saved at once: the list and recall must find the same program. When the bank
+    // cannot be written, the file's IDs stay the ones listed.
+    if (document.status == ProgramBankFile::Status::readable && ProgramBankFile::RenumberDuplicateIds (*document.root)
+        && ! ProgramBankFile::WriteXml (file, *document.root))
+        document = ProgramBankFile::Read (file, tagName);
     SetProgramsFrom (document.root.get());
     if (document.status == ProgramBankFile::Status::readable)
         return true;
+    // A bank we may not read is no damaged bank: it stays where it is, and nothing replaces it.
+    if (document.status == ProgramBankFile::Status::noAccess)
+        return false;
 
     // Never write over a bank we cannot read: it may be the user's only copy of their work.
     const bool unreadable = document.status != ProgramBankFile::Status::missing;
-    if (unreadable && ! ProgramBankFile::SetAside (file))
+    if (unreadable && ! ProgramBankFile::SetAside (file, &lastKeptAs))
         return false;
     const bool saved = SaveProgram (defaultProgramName) >= 0;
     bankIsStandIn = unreadable && saved;
     return false;
+}
+
+void QelProgramManager::LoadAtStartUp()
+{
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    using Status = ProgramBankFile::Status;
+    const auto file = GetBankFile();
+    const bool folderInTheWay = ProgramBankFile::ResolveLinks (file).isDirectory();
+    const bool read = LoadProgramBankFromFile();
+    // As the first load found them: the factory reload loads again.
+    const auto status = lastLoadStatus;
+    const auto keptAs = lastKeptAs;
+    if (! read && status != Status::noAccess)
+        ReloadFactoryBank();
+
+    const auto quoted = [] (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; };
+    const bool loaded = GetNumPrograms() > 0;
+    juce::StringArray lines;
+    if (status == Status::noAccess)
+    {
+        lines.add ("The program bank " + quoted (file) + " may not be read (permission denied). It was left as it "
+                   "is and no program is loaded: check the file's permissions.");
+    }
+    else if (status == Status::damaged || status == Status::foreign)
+    {
+        const auto what = folderInTheWay ? "The program bank " + quoted (file) + " was a folder."
+                                         : juce::String ("The program bank could not be read.");
+        if (keptAs == juce::File())
+            lines.add (what + " It could not be moved aside either, so it was left as it is.");
+        else
+            lines.add (what + " It is kept as " + quoted (keptAs)
+                       + (loaded ? "; the factory bank was installed." : "."));
+    }
+    else if (status == Status::readable && ! loaded)
+    {
+        lines.add ("The program bank " + quoted (file) + " holds no program. Save one, or restore the factory bank "
+                   "from the File menu.");
+    }
+    if (! ProgramBankFile::CanWriteInto (file.getParentDirectory()))
+        lines.add ("The data folder " + quoted (file.getParentDirectory())
+                   + " is read-only: programs and options cannot be saved.");
+    if (! loaded && status != Status::noAccess && status != Status::readable)
+        lines.add ("No program could be loaded.");
+    notice = lines.joinIntoString ("\n");
+}
+
+juce::String QelProgramManager::TakeNotice()
+{
+    return std::exchange (notice, {});
 }
 
 void QelProgramManager::SetProgramsFrom (const juce::XmlElement* root)
@@ -61,13 +125,27 @@ void QelProgramManager::SetProgramsFrom (const juce::XmlElement* root)
 
 void QelProgramManager::PublishSnapshot (const juce::XmlElement* root, const juce::Array<ProgramStruct>& list)
 {
-    // The same lookup and values as RecallProgramAtIndex on the same document.
+    // The same lookup and values as RecallProgramAtIndex on the same document: the first child
+    // whose "ID" text is the number in decimal, found through one index of the children instead
+    // of a search per program (a bank of 10,000 programs would take seconds).
+    std::unordered_map<int, const juce::XmlElement*> firstWithId;
+    if (root != nullptr)
+    {
+        for (auto* child : root->getChildIterator())
+        {
+            const auto text = child->getStringAttribute ("ID");
+            const int id = ProgramBankFile::ParseLeadingInt (text);
+            if (text == juce::String (id))
+                firstWithId.emplace (id, child);
+        }
+    }
     auto next = std::make_unique<ProgramSnapshot>();
     next->programs.resize (static_cast<size_t> (list.size()));
-    for (int i = 0; i < list.size() && root != nullptr; ++i)
+    for (int i = 0; i < list.size(); ++i)
     {
-        if (auto* element = ProgramBankFile::FindChildWithId (*root, list.getReference (i).ID))
+        if (const auto found = firstWithId.find (list.getReference (i).ID); found != firstWithId.end())
         {
+            const auto* element = found->second;
             auto& program = next->programs[static_cast<size_t> (i)];
             program.inBank = true;
             program.values = ProgramValues::Read (*element, parameters);
@@ -166,21 +244,6 @@ bool QelProgramManager::GetProgramId (int index, int& id) const
     return true;
 }
 
-bool QelProgramManager::NextFreeId (int& id) const
-{
-    const juce::ScopedLock lock (programsLock);
-    if (programs.isEmpty())
-    {
-        id = 0;
-        return true;
-    }
-    const int largest = std::max_element (programs.begin(), programs.end())->ID;
-    if (largest == INT_MAX)
-        return false; // no larger ID is left
-    id = largest + 1;
-    return true;
-}
-
 int QelProgramManager::FindIndexOfId (int id) const
 {
     const juce::ScopedLock lock (programsLock);
@@ -198,6 +261,7 @@ bool QelProgramManager::BackUpBank() const
 
 void QelProgramManager::ReloadFactoryBank()
 {
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
     int size = 0;
     const char* data = BinaryData::getNamedResource ("QKVX_FactoryBank_xml", size);
     if (data == nullptr || size <= 0)
@@ -216,10 +280,14 @@ int QelProgramManager::SaveProgram (const juce::String& untrimmedName)
     const auto name = untrimmedName.trim();
     if (name.isEmpty())
         return -1;
+    // New programs are numbered from the bank as read here, under the lock: another instance may
+    // have added programs since this one loaded the bank.
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
     const auto file = GetBankFile();
     auto document = ProgramBankFile::Read (file, tagName);
-    // Another application's XML: neither overwrite it nor start a load that would call us again.
-    if (document.status == ProgramBankFile::Status::foreign)
+    // Another application's XML, or a bank we may not read: neither overwrite it nor start a load
+    // that would call us again.
+    if (document.status == ProgramBankFile::Status::foreign || document.status == ProgramBankFile::Status::noAccess)
         return -1;
     if (document.status == ProgramBankFile::Status::damaged && ! ProgramBankFile::SetAside (file))
         return -1;
@@ -242,7 +310,7 @@ int QelProgramManager::SaveProgram (const juce::String& untrimmedName)
     int newId = 0;
     if (! overwrite)
     {
-        if (! NextFreeId (newId))
+        if (! ProgramBankFile::NextFreeId (*root, newId))
             return -1;
         target = root->createNewChildElement ("Program");
         target->setAttribute ("ID", newId);
@@ -294,6 +362,7 @@ void QelProgramManager::RecallInitializedProgram()
 
 bool QelProgramManager::ChangeProgramName (int index, const juce::String& name)
 {
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
     const auto trimmed = name.trim();
     const auto found = trimmed.isNotEmpty() ? FindProgramInBank (index) : ProgramInBank();
     if (found.element == nullptr)
@@ -307,6 +376,7 @@ bool QelProgramManager::ChangeProgramName (int index, const juce::String& name)
 
 int QelProgramManager::DeleteProgram (int index)
 {
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
     const auto found = FindProgramInBank (index);
     if (found.element == nullptr)
         return -1;

@@ -7,6 +7,7 @@
 
 #include "core/AudioThreadHandover.h"
 #include "core/Parameters.h"
+#include "programs/ProgramBankFile.h"
 #include "programs/ProgramSnapshot.h"
 
 // The program bank: an XML file of named parameter sets in the data folder, seeded from the
@@ -41,6 +42,13 @@ public:
 
     bool LoadProgramBankFromFile();
     void ReloadFactoryBank();
+    // The start-up load, as one step that other instances sharing the data folder wait for: the
+    // bank is loaded, and the factory bank installed when it cannot be (unless it is only not
+    // ours to read). What went wrong is kept for TakeNotice.
+    void LoadAtStartUp();
+    // What the start-up load found wrong, in words for the user (the kept copy's path among
+    // them); empty when nothing was. Once: the text is cleared.
+    juce::String TakeNotice();
     // Stores the current values as the program called `name` (trimmed): the program of that name
     // when there is one, else a new one. Returns the index of the stored program, or -1 when the
     // name is empty or the bank cannot be written.
@@ -92,6 +100,14 @@ private:
     AudioThreadHandover<ProgramSnapshot> snapshot;
     juce::CriticalSection snapshotLock; // serialises publishing and collecting
 
+    // Held for every read-change-write of the bank file, so that instances sharing the data
+    // folder never number two programs alike or write over each other's change.
+    ProgramBankFile::FileLock bankLock;
+    // What the last load found, for the start-up notice.
+    ProgramBankFile::Status lastLoadStatus = ProgramBankFile::Status::missing;
+    juce::File lastKeptAs;
+    juce::String notice;
+
     // True while the bank file is the one-program bank that loading wrote after moving an
     // unreadable bank aside: the backup still holds the last good bank and must keep it.
     bool bankIsStandIn = false;
@@ -100,8 +116,6 @@ private:
     // snapshot that MIDI program changes recall from.
     void SetProgramsFrom (const juce::XmlElement* root);
     void PublishSnapshot (const juce::XmlElement* root, const juce::Array<ProgramStruct>& list);
-    // The largest ID plus 1 (0 in an empty bank); false when the largest ID cannot grow.
-    bool NextFreeId (int& id) const;
     // The ID of the program at `index`, or false when the index is outside the list.
     bool GetProgramId (int index, int& id) const;
 

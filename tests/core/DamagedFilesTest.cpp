@@ -64,7 +64,8 @@ TEST_F (DamagedFiles, BanksAndOptionsNoReaderMaySeeAreKeptAsideAtStartUp)
             EXPECT_TRUE (damage.isKept (kept));
             EXPECT_EQ (processor->getNumPrograms(), 11);
             EXPECT_EQ (processor->GetGlobalOption ("MidiChannel", "default"), "default");
-            EXPECT_TRUE (file.existsAsFile()); // the factory bank, or the options written anew
+            // The factory bank; the options are written only when one changes.
+            EXPECT_EQ (file.existsAsFile(), juce::String (name) == "Klavex.programs");
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/core/ProcessorTestSupport.h"
+#include "tests/core/ProgramTestSupport.h"
 
 namespace
 {
@@ -35,12 +36,17 @@ TEST (GlobalOptions, ReadAtConstructionWithDefaultsMappingsAndLimits)
           5, 4, -12, 430.0f, false, false, false },
         { "upper limits", { { "WahControl", "5" }, { "OctaveShift", "5" }, { "GlobalTuning", "25" } },
           17, 11, 12, 450.0f, true, true, true },
-        { "lower limits and non-numbers", { { "WahControl", "-3" }, { "OctaveShift", "x" }, { "GlobalTuning", "abc" },
-                                            { "MidiChannel", "abc" } },
-          0, 1, 0, 430.0f, true, true, true },
+        { "lower limits", { { "WahControl", "-3" }, { "OctaveShift", "-1" }, { "GlobalTuning", "0" }, { "MidiChannel", "-4" } },
+          1, 1, 0, 430.0f, true, true, true },
+        // A channel of 0 would drop every MIDI message; the item lists start at 1.
+        { "channel 0", { { "MidiChannel", "0" } }, 1, 11, 0, 440.0f, true, true, true },
+        { "channel above OMNI", { { "MidiChannel", "18" } }, 17, 11, 0, 440.0f, true, true, true },
+        { "non-numbers count as absent", { { "WahControl", "x" }, { "OctaveShift", "x" }, { "GlobalTuning", "abc" },
+                                           { "MidiChannel", "abc" } },
+          17, 11, 0, 440.0f, true, true, true },
         { "numbers beyond the int range", { { "GlobalTuning", "2147483647" }, { "MidiChannel", "99999999999" },
                                             { "WahControl", "-2147483648" } },
-          2147483647, 1, 0, 450.0f, true, true, true },
+          17, 1, 0, 450.0f, true, true, true },
         { "largest negative tuning", { { "GlobalTuning", "-2147483648" } }, 17, 11, 0, 430.0f, true, true, true },
         { "empty text counts as absent", { { "MidiChannel", "" }, { "GlobalTuning", "" } }, 17, 11, 0, 440.0f, true, true, true },
         { "keys are case-sensitive", { { "midichannel", "3" }, { "USEPITCHBEND", "0" } }, 17, 11, 0, 440.0f, true, true, true },
@@ -63,6 +69,18 @@ TEST (GlobalOptions, ReadAtConstructionWithDefaultsMappingsAndLimits)
         EXPECT_EQ (p.getUseAftertouch(), c.aftertouch);
         EXPECT_EQ (p.getUsePitchBend(), c.bend);
         EXPECT_EQ (p.getEngine()->Impl().tuningA4, c.tuning);
+    }
+}
+
+TEST (GlobalOptions, AChannelSetOutsideTheItemsIsLimitedToThem)
+{
+    TempDataFolder data;
+    KlavexAudioProcessor p (data.Path());
+    const std::pair<const char*, int> cases[] = { { "0", 1 }, { "-7", 1 }, { "16", 16 }, { "40", 17 }, { "x", 17 } };
+    for (const auto& [text, channel] : cases)
+    {
+        p.SetGlobalOption ("MidiChannel", text);
+        EXPECT_EQ (p.getMidiChannel(), channel) << text;
     }
 }
 
@@ -154,4 +172,98 @@ TEST (GlobalOptions, DestroyedWhileMeasuringStopsTheMeasurementAtOnce)
     juce::MemoryBlock after;
     ASSERT_TRUE (table.loadFileAsData (after));
     EXPECT_EQ (after, before) << "the 440 Hz table stays; nothing half measured is written";
+}
+
+namespace
+{
+juce::File OptionsFile (const TempDataFolder& data) { return data.File ("Klavex.globals"); }
+
+juce::StringArray CorruptCopies (const TempDataFolder& data)
+{
+    juce::StringArray texts;
+    for (const auto& f : data.File ("").findChildFiles (juce::File::findFiles, false, "Klavex.globals*.corrupt"))
+        texts.add (f.loadFileAsString());
+    texts.sort (false);
+    return texts;
+}
+} // namespace
+
+TEST (GlobalOptions, AnUnreadableFileIsKeptAsideNumberedAndTheUserIsTold)
+{
+    TempDataFolder data;
+    const std::string damaged[] = { "", "<PROPERTIES><VALUE name=\"MidiChannel\" val=\"5", "<Other/>",
+                                    std::string ("\0\xff<\x01", 4) };
+    for (const auto& bytes : damaged)
+    {
+        SCOPED_TRACE (bytes);
+        ASSERT_TRUE (WriteBytes (OptionsFile (data), bytes));
+        KlavexAudioProcessor p (data.Path());
+        EXPECT_EQ (p.getMidiChannel(), 17);
+        EXPECT_FALSE (OptionsFile (data).exists()) << "not replaced at start";
+        const auto notices = p.TakeDataNotices().joinIntoString ("\n");
+        EXPECT_TRUE (notices.contains ("global options")) << notices;
+        EXPECT_TRUE (notices.contains (OptionsFile (data).getFullPathName())) << notices;
+        EXPECT_TRUE (p.TakeDataNotices().isEmpty()) << "told once";
+    }
+    // Each damaged file has a copy of its own.
+    juce::StringArray expected;
+    for (const auto& bytes : damaged)
+        expected.add (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
+    expected.sort (false);
+    EXPECT_EQ (CorruptCopies (data), expected);
+    EXPECT_EQ (FileBytes (data.File ("Klavex.globals.corrupt")), damaged[0]);
+}
+
+TEST (GlobalOptions, AStartChangesNothingOnDisk)
+{
+    TempDataFolder data;
+    {
+        KlavexAudioProcessor p (data.Path());
+    }
+    EXPECT_FALSE (OptionsFile (data).exists()) << "nothing changed, nothing to save";
+
+    const juce::String text ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"OctaveShift\" val=\"2\"/></PROPERTIES>");
+    ASSERT_TRUE (OptionsFile (data).replaceWithText (text));
+    const auto bytes = FileBytes (OptionsFile (data));
+    ASSERT_TRUE (OptionsFile (data).setLastModificationTime (juce::Time (2020, 0, 1, 0, 0)));
+    {
+        KlavexAudioProcessor p (data.Path());
+        EXPECT_EQ (p.getOctaveShift(), 12);
+        p.SetGlobalOption ("OctaveShift", "2"); // the value it has: no change
+    }
+    EXPECT_EQ (FileBytes (OptionsFile (data)), bytes);
+    EXPECT_EQ (OptionsFile (data).getLastModificationTime(), juce::Time (2020, 0, 1, 0, 0));
+}
+
+TEST (GlobalOptions, TwoInstancesKeepEachOthersChanges)
+{
+    TempDataFolder data;
+    auto first = std::make_unique<KlavexAudioProcessor> (data.Path());
+    auto second = std::make_unique<KlavexAudioProcessor> (data.Path());
+    first->SetGlobalOption ("MidiChannel", "3");
+    second->SetGlobalOption ("OctaveShift", "1");
+    first.reset();  // saves the channel
+    second.reset(); // saves the shift, and must keep the channel the first one saved
+
+    KlavexAudioProcessor again (data.Path());
+    EXPECT_EQ (again.getMidiChannel(), 3);
+    EXPECT_EQ (again.getOctaveShift(), -12);
+}
+
+TEST (GlobalOptions, ALinkedFileIsWrittenThroughTheLink)
+{
+    TempDataFolder data;
+    const auto elsewhere = data.File ("shared/options.xml");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText ("<PROPERTIES><VALUE name=\"MidiChannel\" val=\"4\"/></PROPERTIES>"));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (OptionsFile (data), true));
+    {
+        KlavexAudioProcessor p (data.Path());
+        EXPECT_EQ (p.getMidiChannel(), 4);
+        p.SetGlobalOption ("MidiChannel", "6");
+    }
+    EXPECT_TRUE (OptionsFile (data).isSymbolicLink());
+    EXPECT_EQ (OptionsFile (data).getLinkedTarget(), elsewhere);
+    KlavexAudioProcessor again (data.Path());
+    EXPECT_EQ (again.getMidiChannel(), 6);
 }

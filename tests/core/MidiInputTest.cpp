@@ -40,8 +40,10 @@ std::vector<MidiCase> Cases()
           [] (auto& p) { EXPECT_TRUE (KeyOn (p, 19)); EXPECT_TRUE (KeyOn (p, 21)); } },
         { "system exclusive is skipped with a channel filter", { { "MidiChannel", "3" } }, {},
           { sysex, Msg::noteOn (3, 60, (juce::uint8) 100) }, [] (auto& p) { EXPECT_EQ (ActiveKeys (p), 1); } },
-        { "non-numeric channel receives nothing", { { "MidiChannel", "abc" } }, {},
-          { Msg::noteOn (1, 60, (juce::uint8) 100) }, [] (auto& p) { EXPECT_EQ (ActiveKeys (p), 0); } },
+        // Text that is no channel counts as absent (every channel), never as a channel 0 that no
+        // message carries.
+        { "non-numeric channel receives every channel", { { "MidiChannel", "abc" } }, {},
+          { Msg::noteOn (1, 60, (juce::uint8) 100) }, [] (auto& p) { EXPECT_EQ (ActiveKeys (p), 1); } },
         { "velocity 0 note-on is a note-off", {}, { Msg::noteOn (1, 60, (juce::uint8) 100) },
           { Msg::noteOn (1, 60, (juce::uint8) 0) }, [] (auto& p) { EXPECT_FALSE (KeyOn (p, 19)); } },
         { "notes 40 and 101 are outside the keyboard", {}, {},

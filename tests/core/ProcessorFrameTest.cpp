@@ -48,7 +48,7 @@ TEST_F (ProcessorFrame, FrameworkFacts)
     EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
-    EXPECT_TRUE (data.File ("Klavex.globals").existsAsFile());
+    EXPECT_FALSE (data.File ("Klavex.globals").exists()) << "written only when an option changes";
 }
 
 // Whole multiples of the internal rates repeat each computed pair; every other rate is converted

@@ -1,6 +1,8 @@
 #include "tests/core/ProgramFaults.h"
 #include "tests/core/ProgramTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using ProgramBankSafety = ProgramBankFixture;
@@ -132,4 +134,110 @@ TEST_F (ProgramBankSafety, FailedWritesLeaveBankListAndBackupAsTheyWere)
     EXPECT_EQ (processor->getNumPrograms(), 12);
     EXPECT_EQ (processor->getProgramName (0), "This is Qel Klavex");
     EXPECT_EQ (processor->getProgramName (11), "Mine");
+}
+
+TEST_F (ProgramBankSafety, ABankWeMayNotReadIsNoDamageAndIsLeftAlone)
+{
+    Start();
+    ASSERT_EQ (Manager().SaveProgram ("Mine"), 11);
+    const auto bank = FileBytes (Bank());
+    // The folder is anyone's to write, so only the bank's own permission stops the reader.
+    ASSERT_EQ (::chmod (Bank().getParentDirectory().getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (::chmod (Bank().getFullPathName().toRawUTF8(), 0), 0);
+    {
+        const AsAnotherUser user;
+        Manager().LoadAtStartUp();
+        EXPECT_EQ (Manager().SaveProgram ("Over it"), -1);
+    }
+    ASSERT_EQ (::chmod (Bank().getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (FileBytes (Bank()), bank);
+    EXPECT_FALSE (SetAside().exists());
+    const auto notice = Manager().TakeNotice();
+    EXPECT_TRUE (notice.contains ("permission denied")) << notice;
+    EXPECT_TRUE (notice.contains (Bank().getFullPathName())) << notice;
+    EXPECT_FALSE (notice.contains ("read-only")) << notice;
+}
+
+TEST_F (ProgramBankSafety, AFolderWhereTheBankBelongsIsKeptAsideAndTheFactoryBankInstalled)
+{
+    ASSERT_TRUE (Bank().createDirectory());
+    ASSERT_TRUE (Bank().getChildFile ("inside.txt").replaceWithText ("kept"));
+    Start();
+
+    EXPECT_EQ (FileBytes (Bank()), FactoryBankBytes());
+    EXPECT_EQ (processor->getNumPrograms(), 11);
+    EXPECT_EQ (SetAside().getChildFile ("inside.txt").loadFileAsString(), "kept");
+    const auto notices = processor->TakeDataNotices().joinIntoString ("\n");
+    EXPECT_TRUE (notices.contains ("was a folder")) << notices;
+    EXPECT_TRUE (notices.contains (SetAside().getFullPathName())) << notices;
+    EXPECT_TRUE (notices.contains ("factory bank was installed")) << notices;
+}
+
+TEST_F (ProgramBankSafety, TheStartSaysWhatItFoundWrong)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bank;
+        const char* told; // empty: nothing to tell
+    };
+    const Case cases[] = {
+        { "a good bank", "<Klavex><Program ID='0' Name='Fine'/></Klavex>", "" },
+        { "a bank without programs", "<Klavex><Bank/></Klavex>", "holds no program" },
+        { "a damaged bank", damagedBank, "could not be read" },
+        { "a foreign bank", foreignBank, "could not be read" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.reset();
+        SetAside().deleteFile();
+        ASSERT_TRUE (WriteBytes (Bank(), c.bank));
+        Start();
+        const auto notices = processor->TakeDataNotices();
+        if (juce::String (c.told).isEmpty())
+        {
+            EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+            continue;
+        }
+        ASSERT_EQ (notices.size(), 1);
+        EXPECT_TRUE (notices[0].contains (c.told)) << notices[0];
+        if (SetAside().exists())
+        {
+            EXPECT_TRUE (notices[0].contains (SetAside().getFullPathName())) << notices[0];
+        }
+        EXPECT_TRUE (processor->TakeDataNotices().isEmpty()) << "told once";
+    }
+
+    // A folder we may not write in: whatever is saved is lost, and the user must know before.
+    const auto folder = Bank().getParentDirectory();
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+    {
+        const AsAnotherUser user;
+        Manager().LoadAtStartUp();
+    }
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto notice = Manager().TakeNotice();
+    EXPECT_TRUE (notice.contains ("read-only")) << notice;
+    EXPECT_TRUE (notice.contains (folder.getFullPathName())) << notice;
+}
+
+TEST_F (ProgramBankSafety, ALinkedBankIsWrittenThroughTheLinkAndKeptAsideBesideItsFile)
+{
+    const auto elsewhere = data.File ("shared/bank.xml");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText (BankWith ("<Program ID='0' Name='Shared'/>")));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (Bank(), true));
+    Start();
+    ASSERT_EQ (Manager().SaveProgram ("Mine"), 1);
+    EXPECT_TRUE (Bank().isSymbolicLink());
+    EXPECT_TRUE (elsewhere.loadFileAsString().contains ("Mine"));
+
+    // Damaged behind our back: the linked file is kept aside beside itself, the link stays and
+    // the new bank is written through it.
+    ASSERT_TRUE (elsewhere.replaceWithText (damagedBank));
+    Start();
+    EXPECT_TRUE (Bank().isSymbolicLink());
+    EXPECT_EQ (FileBytes (elsewhere), FactoryBankBytes());
+    EXPECT_EQ (elsewhere.getSiblingFile ("bank.xml.corrupt").loadFileAsString(), damagedBank);
 }

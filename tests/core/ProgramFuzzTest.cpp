@@ -56,8 +56,14 @@ TEST_F (ProgramFuzz, DamagedBanksNeverCrashAndNeverLoseABank)
         const auto kept = KeptFiles();
         if (kept.isEmpty())
         {
+            // Readable, it stays as it was, but for programs that shared an ID: those are
+            // renumbered and the bank saved at once.
             ++stillReadable;
-            EXPECT_EQ (FileBytes (Bank()), damaged);
+            auto expected = damaged;
+            if (auto root = juce::XmlDocument::parse (juce::String::fromUTF8 (damaged.data(), (int) damaged.size()));
+                root != nullptr && ProgramBankFile::RenumberDuplicateIds (*root))
+                expected = ProgramBankFile::ToText (*root).toStdString();
+            EXPECT_EQ (FileBytes (Bank()), expected);
         }
         else
         {

@@ -288,9 +288,11 @@ TEST_F (ProgramBank, ListsProgramsByIdWithDefaultsForMissingAttributes)
 
     const auto list = Manager().GetProgramList();
     ASSERT_EQ (list.size(), 5);
-    EXPECT_EQ (ListedIds(), juce::Array<int> ({ 0, 0, 2, 5, 9 }));
-    EXPECT_EQ (list[0].Name, "Zero"); // equal IDs keep their file order
-    const auto& noId = list[1];
+    // "NoId" reads as ID 0, which "Zero" has: it gets the next free ID, or recall would find
+    // "Zero" in its place.
+    EXPECT_EQ (ListedIds(), juce::Array<int> ({ 0, 2, 5, 9, 10 }));
+    EXPECT_EQ (list[0].Name, "Zero");
+    const auto& noId = list[4];
     EXPECT_EQ (noId.Name, "NoId");
     EXPECT_EQ (noId.Description, "");
     EXPECT_EQ (noId.ProgramChange, 0);
@@ -300,18 +302,16 @@ TEST_F (ProgramBank, ListsProgramsByIdWithDefaultsForMissingAttributes)
     EXPECT_EQ (noId.parameters[0].paramName, "Volume");
     EXPECT_FLOAT_EQ (noId.parameters[0].value, 0.75f);
     EXPECT_EQ (noId.parameters[0].valueString, "x");
-    EXPECT_TRUE (list[2].Favorite);
-    EXPECT_FALSE (list[3].Favorite);
-    EXPECT_EQ (list[4].Description, "d");
-    EXPECT_TRUE (list[4].Favorite);
-    EXPECT_EQ (list[4].ProgramChange, 4);
+    EXPECT_TRUE (list[1].Favorite);
+    EXPECT_FALSE (list[2].Favorite);
+    EXPECT_EQ (list[3].Description, "d");
+    EXPECT_TRUE (list[3].Favorite);
+    EXPECT_EQ (list[3].ProgramChange, 4);
 
-    // Start-up recalled program "Zero"; "NoId" is listed with ID 0 too, so recalling it finds
-    // "Zero" again.
+    // Start-up recalled program "Zero"; "NoId" recalls its own values.
     EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.5f);
-    SetParameter (*processor, Klavex::Volume, 0.0f);
-    Manager().RecallProgramAtIndex (1);
-    EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.5f);
+    Manager().RecallProgramAtIndex (4);
+    EXPECT_FLOAT_EQ (Value (Klavex::Volume), 0.75f);
 }
 
 TEST_F (ProgramBank, NewProgramsContinueFromTheLargestId)
