@@ -368,6 +368,19 @@ TEST (HtmlSearch, FindsSuccessiveHitsWrapsRoundAndReportsAbsence)
     EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 3));
 }
 
+namespace
+{
+// A 500 x 200 view in mobile style (the text scrolls in a viewport) holding `page`.
+std::unique_ptr<QelHtmlTextEdit> MobileView (const juce::String& page)
+{
+    auto view = std::make_unique<QelHtmlTextEdit>();
+    view->setBounds (0, 0, 500, 200);
+    view->setMobileStyle (true);
+    view->appendHtml (page);
+    return view;
+}
+} // namespace
+
 TEST (HtmlMobile, WholeTextScrollsInTheViewportAndSearchBringsTheHitToTheTop)
 {
     juce::String page;
@@ -375,10 +388,7 @@ TEST (HtmlMobile, WholeTextScrollsInTheViewportAndSearchBringsTheHitToTheTop)
         page << "Line " << i << "<br>";
     page << "the needle";
 
-    auto view = std::make_unique<QelHtmlTextEdit>();
-    view->setBounds (0, 0, 500, 200);
-    view->setMobileStyle (true);
-    view->appendHtml (page);
+    auto view = MobileView (page);
     auto& editor = view->getTextEditor();
 
     EXPECT_EQ (view->getViewport().getViewedComponent(), &editor);
@@ -406,10 +416,7 @@ TEST (HtmlMobile, LastLineIsWhollyVisibleWhenScrolledToTheEnd)
             page << "Line " << i << "<br>";
         page << "the last line, with jumpy descenders</font>";
 
-        auto view = std::make_unique<QelHtmlTextEdit>();
-        view->setBounds (0, 0, 500, 200);
-        view->setMobileStyle (true);
-        view->appendHtml (page);
+        auto view = MobileView (page);
         view->getViewport().setViewPosition (0, 1 << 20); // as far as it goes
         ASSERT_GT (view->getViewport().getViewPositionY(), 0);
 
