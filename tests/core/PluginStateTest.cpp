@@ -258,7 +258,9 @@ TEST_F (PluginState, OnlyWholeNumbersInRangeAreRestored)
         for (int i = 0; i < Klavex::numParameters; ++i)
         {
             if (i != Klavex::Volume)
+            {
                 ASSERT_EQ (Value (i), before[(size_t) i]) << "parameter " << i << " with" << value;
+            }
         }
     }
 }
