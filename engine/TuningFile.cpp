@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -80,12 +83,6 @@ bool Plausible (const TuningData& data, float tuningA4)
 }
 
 // Only a regular file (or a link to one) is opened: opening a pipe would wait for a writer.
-bool IsRegularFile (const char* path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (path, error);
-}
-
 // A name no other writer uses at the same time, so that two engines built at once for different
 // A4 values never interleave their bytes in one temporary file.
 std::string TemporaryNameFor (const char* path)
@@ -106,17 +103,34 @@ std::string FileNameForRate (float sampleRate)
 
 bool Read (const char* path, float tuningA4, TuningData& data)
 {
-    if (! HasPath (path) || ! IsRegularFile (path))
+    if (! HasPath (path))
         return false;
 
-    std::FILE* file = std::fopen (path, "rb");
-    if (file == nullptr)
+    // Opened without blocking and looked at through the open descriptor: a pipe or a device put
+    // in the table's place, even between a look by name and the open, is never read from.
+    const int descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (descriptor);
+        return false;
+    }
 
     // Reading one byte more than expected tells a long file from an exact one.
     std::array<unsigned char, sizeof (TuningData) + 1> bytes {};
-    const std::size_t count = std::fread (bytes.data(), 1, bytes.size(), file);
-    std::fclose (file);
+    std::size_t count = 0;
+    while (count < bytes.size())
+    {
+        const auto got = ::read (descriptor, bytes.data() + count, bytes.size() - count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += static_cast<std::size_t> (got);
+    }
+    ::close (descriptor);
     if (count != sizeof (TuningData))
         return false;
 

@@ -100,6 +100,31 @@ Document Read (const juce::File& bankFile, const juce::String& tagName)
     return document;
 }
 
+namespace
+{
+// rename() that fails with EEXIST rather than replace what stands at `to`. Where the file system
+// has no such rename, a hard link (which never replaces either) and an unlink do the same for a
+// file; only where neither exists is there a check before a plain rename.
+int RenameWithoutReplacing (const char* from, const char* to)
+{
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link (from, to) == 0)
+        return ::unlink (from);
+    if (errno == EEXIST)
+        return -1;
+    struct stat info {};
+    if (::lstat (to, &info) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename (from, to);
+}
+} // namespace
+
 bool SetAside (const juce::File& file, juce::File* keptAs)
 {
     const auto target = ResolveLinks (file);
@@ -110,13 +135,7 @@ bool SetAside (const juce::File& file, juce::File* keptAs)
                                                  + ".corrupt");
         // Never over an existing copy, even one another process has just made.
         const auto from = target.getFullPathName(), to = kept.getFullPathName();
-        int result = ::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE);
-        if (result != 0 && errno == EINVAL) // a file system without the no-replace rename
-        {
-            errno = EEXIST;
-            if (! kept.exists())
-                result = std::rename (from.toRawUTF8(), to.toRawUTF8());
-        }
+        const int result = RenameWithoutReplacing (from.toRawUTF8(), to.toRawUTF8());
         if (result == 0)
         {
             if (keptAs != nullptr)

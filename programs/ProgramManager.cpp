@@ -52,8 +52,7 @@ bool QelProgramManager::LoadProgramBankFromFile()
     const bool unreadable = document.status != ProgramBankFile::Status::missing;
     if (unreadable && ! ProgramBankFile::SetAside (file, &lastKeptAs))
         return false;
-    const bool saved = SaveProgram (defaultProgramName) >= 0;
-    bankIsStandIn = unreadable && saved;
+    bankIsStandIn = SaveProgram (defaultProgramName) >= 0;
     return false;
 }
 
@@ -67,7 +66,10 @@ void QelProgramManager::LoadAtStartUp()
     // As the first load found them: the factory reload loads again.
     const auto status = lastLoadStatus;
     const auto keptAs = lastKeptAs;
-    if (! read && status != Status::noAccess)
+    // A damaged bank that could not be moved aside stays as it is: the factory reload would
+    // first copy it over the backup, which may be the last good copy of the user's programs.
+    const bool damagedInPlace = (status == Status::damaged || status == Status::foreign) && keptAs == juce::File();
+    if (! read && status != Status::noAccess && ! damagedInPlace)
         ReloadFactoryBank();
 
     const auto quoted = [] (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; };
@@ -267,9 +269,11 @@ void QelProgramManager::ReloadFactoryBank()
     if (data == nullptr || size <= 0)
         return;
     // The stand-in holds nothing of the user's: backing it up would push the last good bank out
-    // of the backup. Any other bank is backed up, and a failed backup stops the reload, since
-    // the bank would otherwise be lost for good.
-    if (! bankIsStandIn && ! BackUpBank())
+    // of the backup (it is backed up only where there is no backup yet, on a first start). Any
+    // other bank is backed up, and a failed backup stops the reload, since the bank would
+    // otherwise be lost for good.
+    const bool backUp = ! bankIsStandIn || ! GetBackupFile().exists();
+    if (backUp && ! BackUpBank())
         return;
     if (ProgramBankFile::WriteAtomically (GetBankFile(), data, static_cast<size_t> (size)))
         LoadProgramBankFromFile();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,10 +21,35 @@ int wakePipe[2] = { -1, -1 };
 std::atomic<int> wakeWriteEnd { -1 };
 static_assert (std::atomic<int>::is_always_lock_free, "read by a signal handler");
 
-extern "C" void RequestQuit (int)
+// When the oldest request still unanswered by the message loop was made (monotonic
+// milliseconds), or 0; and how long it may stay unanswered before another signal ends the
+// program at once, as if no handler were installed (a message thread that hangs must not make
+// the program unkillable by the signals a user or a logout sends).
+std::atomic<long long> unansweredSince { 0 };
+std::atomic<long long> graceMilliseconds { 3000 };
+static_assert (std::atomic<long long>::is_always_lock_free, "read by a signal handler");
+
+long long MonotonicMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_MONOTONIC, &now); // safe in a signal handler
+    return static_cast<long long> (now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1; // never 0
+}
+
+extern "C" void RequestQuit (int signalNumber)
 {
     const int savedErrno = errno;
-    if (const int fd = wakeWriteEnd.load(); fd >= 0)
+    const auto now = MonotonicMilliseconds();
+    long long since = 0;
+    if (! unansweredSince.compare_exchange_strong (since, now) && now - since >= graceMilliseconds.load())
+    {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        ::sigemptyset (&action.sa_mask);
+        ::sigaction (signalNumber, &action, nullptr);
+        ::raise (signalNumber); // delivered when this handler returns
+    }
+    else if (const int fd = wakeWriteEnd.load(); fd >= 0)
     {
         const char byte = 1;
         [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
@@ -42,9 +68,11 @@ void SetHandler (void (*handler) (int))
 }
 } // namespace
 
-void Install (std::function<void()> onQuitRequest)
+void Install (std::function<void()> onQuitRequest, std::chrono::milliseconds unansweredGrace)
 {
     Remove();
+    graceMilliseconds = unansweredGrace.count();
+    unansweredSince = 0;
     if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
@@ -55,6 +83,7 @@ void Install (std::function<void()> onQuitRequest)
         bool requested = false;
         while (::read (fd, bytes, sizeof (bytes)) > 0)
             requested = true;
+        unansweredSince = 0;
         if (requested)
             onQuitRequest();
     });

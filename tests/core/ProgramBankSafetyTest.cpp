@@ -1,6 +1,8 @@
 #include "tests/core/ProgramFaults.h"
 #include "tests/core/ProgramTestSupport.h"
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace
@@ -32,6 +34,51 @@ TEST_F (ProgramBankSafety, AnUnreadableBankIsKeptAsideAtStartUpAndTheBackupSurvi
         EXPECT_EQ (processor->getNumPrograms(), 11);
         EXPECT_EQ (processor->getCurrentProgram(), 0);
     }
+}
+
+// Whatever the start finds in the bank's place, the backup of the user's last good bank is not
+// replaced: not by the one-program bank made where the bank was missing, and not by a damaged
+// bank that could not be moved aside (here a link into a folder nobody but root may write).
+TEST_F (ProgramBankSafety, TheStartNeverPushesTheLastGoodBankOutOfTheBackup)
+{
+    Start(); // a processor whose program manager the cases start again
+    const auto folder = Bank().getParentDirectory();
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto locked = data.File ("locked/bank.xml");
+    ASSERT_TRUE (locked.getParentDirectory().createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        bool factoryInstalled;
+    };
+    const Case cases[] = {
+        { "a missing bank", [&] { Bank().deleteFile(); }, true },
+        { "a damaged bank that cannot be moved aside",
+          [&]
+          {
+              Bank().deleteFile();
+              ASSERT_TRUE (WriteBytes (locked, damagedBank));
+              ASSERT_TRUE (locked.createSymbolicLink (Bank(), true));
+              ASSERT_EQ (::chmod (locked.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0);
+          },
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (Backup().replaceWithText (goodBackup));
+        c.prepare();
+        {
+            const AsAnotherUser user;
+            Manager().LoadAtStartUp();
+        }
+        EXPECT_EQ (Backup().loadFileAsString(), goodBackup);
+        EXPECT_EQ (processor->getNumPrograms(), c.factoryInstalled ? 11 : 0);
+    }
+    ASSERT_EQ (::chmod (locked.getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0);
+    EXPECT_EQ (FileBytes (locked), damagedBank) << "left as it was";
 }
 
 TEST_F (ProgramBankSafety, EveryUnreadableBankGetsItsOwnKeptCopy)

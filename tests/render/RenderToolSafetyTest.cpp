@@ -248,8 +248,9 @@ bool WriteLargeBank (const juce::File& bank, int count)
     return root.writeTo (bank);
 }
 
-// Starts the tool with its output thrown away; the process ID, or -1.
-pid_t StartTool (const juce::StringArray& args)
+// Starts the tool with its standard output thrown away and its messages written to
+// `messagesPath`; the process ID, or -1.
+pid_t StartTool (const juce::StringArray& args, const juce::String& messagesPath = "/dev/null")
 {
     std::vector<std::string> words { KLAVEX_RENDER_TOOL };
     for (const auto& arg : args)
@@ -262,7 +263,7 @@ pid_t StartTool (const juce::StringArray& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, messagesPath.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
@@ -314,11 +315,16 @@ TEST (RenderSafety, CtrlCStopsAtOnceWithStatus130)
     // While loading a large bank.
     {
         ASSERT_TRUE (WriteLargeBank (folder.DataFolder().getChildFile ("Klavex.programs"), 10000));
-        const auto pid = StartTool (args);
+        const auto messages = folder.File ("messages.txt");
+        const auto pid = StartTool (args, messages.getFullPathName());
         ASSERT_GT (pid, 0);
         juce::Thread::sleep (300);
         kill (pid, SIGINT);
         EXPECT_EQ (ExitStatusWithin (pid, 3000), 130) << "while loading the bank";
         EXPECT_EQ (outputFolder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+        // Its own handler answered (a signal without one also gives 130), before any rendering.
+        const auto said = messages.loadFileAsString();
+        EXPECT_TRUE (said.contains ("interrupted; no output written")) << said;
+        EXPECT_FALSE (said.contains ("rendering")) << said;
     }
 }

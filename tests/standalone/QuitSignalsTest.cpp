@@ -37,3 +37,23 @@ TEST (QuitSignals, TermIntAndHupBecomeAQuitRequestOnTheMessageThread)
         EXPECT_EQ (action.sa_handler, SIG_DFL) << signalNumber;
     }
 }
+
+// A message thread that never answers (here: no message loop runs) cannot keep the program alive:
+// a signal after the first has waited out its grace ends it as the signal does by default.
+// Signals that come close together still make one request (the first test above).
+TEST (QuitSignals, ASignalAfterAnUnansweredOneEndsTheProgram)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        EXPECT_EXIT (
+            {
+                QelStandalone::QuitSignals::Install ([] {}, std::chrono::milliseconds (0));
+                std::raise (signalNumber);
+                std::raise (signalNumber);
+                std::exit (0);
+            },
+            ::testing::KilledBySignal (signalNumber), "");
+    }
+}
