@@ -189,8 +189,9 @@ bool MainContent::KeyPressed (const juce::KeyPress& key)
 int MainContent::listeningChannel() const
 {
     auto* instrument = dynamic_cast<KlavexAudioProcessor*> (owner.getAudioProcessor());
-    const int channel = instrument != nullptr ? instrument->GetGlobalOption ("MidiChannel", "17").getIntValue() : 17;
-    return channel >= 1 && channel <= 16 ? channel : 1;
+    // 1 to 16, or 17 for every channel: then the keys play on channel 1.
+    const int channel = instrument != nullptr ? instrument->getMidiChannel() : 17;
+    return channel <= 16 ? channel : 1;
 }
 
 // Into the player's MIDI input, time-stamped as a MIDI device's messages are.
