@@ -1,6 +1,7 @@
 #include "standalone/SettingsFile.h"
 
 #include "core/UntrustedXml.h"
+#include "programs/ProgramBankFile.h"
 
 namespace QelStandalone::SettingsFile
 {
@@ -63,11 +64,14 @@ bool SetAsideIfUnreadable (const juce::File& settingsFile)
 
 juce::File SetAside (const juce::File& settingsFile)
 {
-    // Whatever stands there: a damaged file, a link, a pipe or a folder.
-    if (! settingsFile.exists() && ! settingsFile.isSymbolicLink())
-        return {};
-    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt");
-    aside.deleteFile();
-    return settingsFile.moveFileTo (aside) ? aside : juce::File();
+    // Whatever stands there: a damaged file, a link, a pipe or a folder; numbered beside earlier
+    // copies, as a bank's are.
+    juce::File kept;
+    return ProgramBankFile::SetAside (settingsFile, &kept) ? kept : juce::File();
+}
+
+std::unique_ptr<juce::PropertiesFile> Open (const juce::PropertiesFile::Options& options)
+{
+    return std::make_unique<juce::PropertiesFile> (ProgramBankFile::ResolveLinks (options.getDefaultFile()), options);
 }
 } // namespace QelStandalone::SettingsFile

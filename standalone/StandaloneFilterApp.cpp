@@ -31,7 +31,6 @@ StandaloneFilterApp::StandaloneFilterApp()
 
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
-    appProperties.setStorageParameters (SettingsFile::MakeOptions (getApplicationName()));
     juce::Desktop::setScreenSaverEnabled (false);
 
     if (splash != nullptr)
@@ -57,14 +56,16 @@ StandaloneFilterWindow* StandaloneFilterApp::createWindow()
     // A damaged file is kept aside; the bank and the global options live in other files. So is
     // the file of a start that crashed before it was over: whatever in it crashed the program
     // would crash it again.
-    const auto settingsFile = SettingsFile::MakeOptions (getApplicationName()).getDefaultFile();
+    const auto options = SettingsFile::MakeOptions (getApplicationName());
+    const auto settingsFile = options.getDefaultFile();
     if (StartupGuard::Begin (settingsFile.getSiblingFile (getApplicationName() + ".starting")))
         if (const auto kept = SettingsFile::SetAside (settingsFile); kept != juce::File())
             std::fprintf (stderr, "Klavex: the last start ended before it was over; its settings were kept as %s\n",
                           kept.getFullPathName().toRawUTF8());
     SettingsFile::SetAsideIfUnreadable (settingsFile);
+    settings = SettingsFile::Open (options);
 
-    return new StandaloneFilterWindow (getApplicationName(), background, appProperties.getUserSettings(), false,
+    return new StandaloneFilterWindow (getApplicationName(), background, settings.get(), false,
                                        {}, nullptr, { StandalonePluginHolder::PluginInOuts { 0, 2 } }, false);
 }
 
@@ -72,7 +73,8 @@ void StandaloneFilterApp::shutdown()
 {
     QuitSignals::Remove();
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    if (settings != nullptr)
+        settings->saveIfNeeded();
     StartupGuard::Finish();
 }
 

@@ -25,7 +25,7 @@ public:
     virtual StandaloneFilterWindow* createWindow();
 
 private:
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
 };
 } // namespace QelStandalone

@@ -109,3 +109,42 @@ TEST (SettingsFile, BlobsDecodeOnlyWithTheSizeTheirCharactersMakeUp)
     ASSERT_TRUE (QelStandalone::SettingsFile::DecodeBlob (original.toBase64Encoding(), decoded));
     EXPECT_EQ (decoded, original);
 }
+
+TEST (SettingsFile, EveryUnreadableFileKeepsACopyOfItsOwn)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto file = folder.getFile().getChildFile ("Klavex.settings");
+    for (const char* damaged : { "first <", "second <", "third <" })
+    {
+        ASSERT_TRUE (file.replaceWithText (damaged));
+        EXPECT_TRUE (QelStandalone::SettingsFile::SetAsideIfUnreadable (file));
+    }
+    EXPECT_EQ (folder.getFile().getChildFile ("Klavex.settings.corrupt").loadFileAsString(), "first <");
+    EXPECT_EQ (folder.getFile().getChildFile ("Klavex.settings (2).corrupt").loadFileAsString(), "second <");
+    EXPECT_EQ (folder.getFile().getChildFile ("Klavex.settings (3).corrupt").loadFileAsString(), "third <");
+    folder.getFile().deleteRecursively();
+}
+
+TEST (SettingsFile, ALinkedFileIsWrittenThroughTheLink)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    auto options = QelStandalone::SettingsFile::MakeOptions ("Klavex");
+    options.folderName = folder.getFile().getFullPathName();
+    const auto link = options.getDefaultFile();
+    const auto elsewhere = folder.getFile().getChildFile ("dotfiles/klavex.xml");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText ("<PROPERTIES><VALUE name=\"windowX\" val=\"10\"/></PROPERTIES>"));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+
+    {
+        const auto settings = QelStandalone::SettingsFile::Open (options);
+        EXPECT_EQ (settings->getIntValue ("windowX"), 10);
+        settings->setValue ("windowX", 20);
+        EXPECT_TRUE (settings->save());
+    }
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (elsewhere.loadFileAsString().contains ("\"20\""));
+    folder.getFile().deleteRecursively();
+}
