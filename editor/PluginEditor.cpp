@@ -43,7 +43,15 @@ KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& ow
     addActionListener (this);
     setSize (designWidth, designHeight);
     MakeUI();
+    ShowDataNotices();
     startTimer (timerMilliseconds);
+}
+
+void KlavexAudioProcessorEditor::ShowDataNotices()
+{
+    const auto notices = processor.TakeDataNotices();
+    if (! notices.isEmpty())
+        dialog->Open (QelDialogWindow::message, "PLEASE NOTE!", notices.joinIntoString ("\n\n"), nullptr);
 }
 
 KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
@@ -92,6 +100,7 @@ void KlavexAudioProcessorEditor::MakeUI()
     dialog->setTransform (juce::AffineTransform::scale (1.25f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFA1A1010));
     dialog->addKeyListener (this);
+    dialog->SetBlockedArea (*this); // the on-screen keyboard too, not the window around
     pluginUI->addChildComponent (*dialog);
 
     auto* firstPage = pluginUI->tabs->getTabContentComponent (0);

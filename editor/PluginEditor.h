@@ -55,6 +55,8 @@ public:
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
 
     void FillProgramLists();
+    // Shows, once, what the processor found wrong with the data folder's files when it started.
+    void ShowDataNotices();
     void ShowBubbleForParameter (const juce::String& parameterID, double plainValue);
     void ShowAboutScreen();
 

@@ -10,12 +10,13 @@ const juce::Colour inkColour { 0xFFFAFAFA };
 const juce::Colour progressBarColour { 0x80FFFFFF };
 
 constexpr int pushButton = 1;
+constexpr float textFontHeight = 16.0f;
 } // namespace
 
 QelDialogWindow::QelDialogWindow (bool draggable, bool modal)
     : isDraggable (draggable), isModal (modal)
 {
-    setSize (400, 200);
+    setSize (minimumWidth, minimumHeight);
     addKeyListener (this);
     setWantsKeyboardFocus (true);
 
@@ -24,11 +25,8 @@ QelDialogWindow::QelDialogWindow (bool draggable, bool modal)
     addAndMakeVisible (*okButton);
 
     cancelButton = std::make_unique<SquareButton> ("Cancel", pushButton);
-    cancelButton->setBounds (getWidth() - 160, getHeight() - 40, buttonWidth, buttonHeight);
     cancelButton->clickFunction = [this] { Answer (false); };
     addChildComponent (*cancelButton);
-
-    progressStep = static_cast<float> (getWidth() / 150);
 }
 
 QelDialogWindow::~QelDialogWindow()
@@ -84,6 +82,7 @@ void QelDialogWindow::OpenOnMessageThread (int newMode, const juce::String& newT
         exitModalState (0);
     stopTimer();
 
+    FitToText();
     const int w = getWidth(), h = getHeight();
     switch (mode)
     {
@@ -99,6 +98,7 @@ void QelDialogWindow::OpenOnMessageThread (int newMode, const juce::String& newT
             break;
         case question:
             okButton->setBounds (40, h - 40, buttonWidth, buttonHeight);
+            cancelButton->setBounds (w - 160, h - 40, buttonWidth, buttonHeight);
             cancelButton->setVisible (true);
             break;
         case wait:
@@ -130,6 +130,36 @@ void QelDialogWindow::OpenOnMessageThread (int newMode, const juce::String& newT
                 delayed (false);
         });
     }
+}
+
+void QelDialogWindow::FitToText()
+{
+    // The room the interface leaves, seen through the box's own scaling.
+    juce::Rectangle<float> room (static_cast<float> (minimumWidth), static_cast<float> (minimumHeight));
+    if (auto* parent = getParentComponent())
+        room = getLocalArea (parent, parent->getLocalBounds().toFloat());
+    const auto fit = [] (int wanted, int minimum, float available)
+    { return juce::jmax (minimum, juce::jmin (wanted, static_cast<int> (available))); };
+
+    // Wide enough that no word is broken, then tall enough for the lines as paint lays them out,
+    // with a margin and the buttons below.
+    const juce::Font font (textFontHeight);
+    float widestWord = 0.0f;
+    for (const auto& word : juce::StringArray::fromTokens (text, " \t\r\n", {}))
+        widestWord = juce::jmax (widestWord, font.getStringWidthFloat (word));
+    const int w = fit (static_cast<int> (std::ceil (widestWord)) + 21, minimumWidth, room.getWidth());
+    juce::GlyphArrangement lines;
+    lines.addJustifiedText (font, text, 10.0f, 60.0f, static_cast<float> (w - 20), juce::Justification::topLeft);
+    const float textBottom = text.isEmpty() ? 0.0f : lines.getBoundingBox (0, -1, true).getBottom();
+    setSize (w, fit (static_cast<int> (std::ceil (textBottom)) + 60, minimumHeight, room.getHeight()));
+    // A timed message runs 200 ticks, whatever the width.
+    progressStep = static_cast<float> (w) / 200.0f;
+}
+
+bool QelDialogWindow::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    const auto* covered = blockedArea != nullptr ? blockedArea.getComponent() : getParentComponent();
+    return covered != nullptr && target != nullptr && target != covered && ! covered->isParentOf (target);
 }
 
 void QelDialogWindow::FadeIn()
@@ -227,7 +257,7 @@ void QelDialogWindow::paint (juce::Graphics& g)
     if (text.isNotEmpty())
     {
         g.setColour (inkColour);
-        g.setFont (16.0f);
+        g.setFont (textFontHeight);
         g.drawMultiLineText (text, 10, 60, w - 20, juce::Justification::topLeft);
     }
 }

@@ -42,6 +42,11 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     using juce::Component::keyPressed;
+    // Modal, the box blocks the interface it lies over and nothing else: the window around it
+    // (the standalone program's title bar with its close button) still works. That interface is
+    // `area` and everything inside it; without one, the box's parent.
+    void SetBlockedArea (juce::Component& area) { blockedArea = &area; }
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
     // Inspection (tests, the editor).
     int getMode() const noexcept { return mode; }
@@ -54,6 +59,9 @@ public:
     void timerCallback() override;
 
     static constexpr int buttonWidth = 120, buttonHeight = 30;
+    // The box's smallest size. It grows wider for a word (a file's path) that would not fit on a
+    // line and taller for a text that needs more lines, within the interface it lies over.
+    static constexpr int minimumWidth = 400, minimumHeight = 200;
     static constexpr int fadeMilliseconds = 150;
     static constexpr int waitCallbackDelayMilliseconds = 150;
 
@@ -68,11 +76,13 @@ private:
     const bool isDraggable;
     const bool isModal;
     juce::ComponentDragger dragger;
+    juce::Component::SafePointer<juce::Component> blockedArea;
 
     void OpenOnMessageThread (int newMode, const juce::String& newTitle, const juce::String& newText, Callback newCallback);
     void CloseOnMessageThread();
     void Answer (bool result);
     void FadeIn();
+    void FitToText();
     void PaintAnimation (juce::Graphics&, int w, int h);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QelDialogWindow)

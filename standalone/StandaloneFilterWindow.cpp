@@ -69,6 +69,9 @@ void StandaloneFilterWindow::restorePosition()
 void StandaloneFilterWindow::closeButtonPressed()
 {
     pluginHolder->savePluginState();
+    // A message box the editor shows (the failed-save error among them) is dismissed with the
+    // window: nothing is left waiting for an answer while the program quits.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     juce::JUCEApplicationBase::quit();
 }
 

@@ -213,3 +213,54 @@ TEST (DialogWindowConcurrency, CallsFromAThreadAfterTheBoxIsGoneAreDropped)
     Pump (300);
     EXPECT_EQ (answers, 0);
 }
+
+TEST_F (DialogFixture, TheBoxGrowsToHoldItsTextButNeverPastTheInterface)
+{
+    const auto words = [] (int count)
+    {
+        juce::StringArray list;
+        for (int i = 0; i < count; ++i)
+            list.add ("word" + juce::String (i));
+        return list.joinIntoString (" ");
+    };
+    const juce::String path = "\"/home/someone-with-a-long-name/.config/Orvanta/Klavex/Klavex.programs (2).corrupt\"";
+    struct Case { const char* name; juce::String text; float scale; bool fitsInside, wordsWhole; };
+    const Case cases[] = {
+        { "a line", "Short.", 1.0f, true, true },
+        { "a path and three notices", "The program bank could not be read. It is kept as " + path
+          + "; the factory bank was installed.\n" + words (60) + "\n" + words (30), 1.25f, true, true },
+        { "a text taller than the interface", words (2000), 1.0f, false, true },
+        { "the same, scaled", words (2000), 1.25f, false, true },
+        { "a word wider than the interface", juce::String::repeatedString ("x", 500), 1.25f, true, false },
+    };
+    const juce::Font font (16.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialog.setTransform (juce::AffineTransform::scale (c.scale));
+        dialog.Open (QelDialogWindow::message, "PLEASE NOTE!", c.text, nullptr);
+        EXPECT_GE (dialog.getWidth(), QelDialogWindow::minimumWidth);
+        EXPECT_GE (dialog.getHeight(), QelDialogWindow::minimumHeight);
+        const auto& ok = dialog.getOkButton();
+        EXPECT_EQ (ok.getBottom(), dialog.getHeight() - 10);
+        EXPECT_EQ (ok.getBounds().getCentreX(), dialog.getWidth() / 2);
+        // Where the box draws its text (font, origin and width as it paints them): below its
+        // title, above its button, no word broken.
+        juce::GlyphArrangement lines;
+        const float textWidth = (float) dialog.getWidth() - 20.0f;
+        lines.addJustifiedText (font, c.text, 10.0f, 60.0f, textWidth, juce::Justification::topLeft);
+        EXPECT_EQ (lines.getBoundingBox (0, -1, true).getBottom() < (float) ok.getY(), c.fitsInside);
+        float widestWord = 0.0f;
+        for (const auto& word : juce::StringArray::fromTokens (c.text, " \t\r\n", {}))
+            widestWord = std::max (widestWord, font.getStringWidthFloat (word));
+        EXPECT_EQ (widestWord <= textWidth, c.wordsWhole) << widestWord << " in " << textWidth;
+        // Inside the interface, as the user sees it.
+        EXPECT_TRUE (parent.getLocalBounds().contains (parent.getLocalArea (&dialog, dialog.getLocalBounds())))
+            << parent.getLocalArea (&dialog, dialog.getLocalBounds()).toString();
+        if (c.text.length() < 10)
+        {
+            EXPECT_EQ (dialog.getBounds().getWidth(), QelDialogWindow::minimumWidth);
+            EXPECT_EQ (dialog.getHeight(), QelDialogWindow::minimumHeight);
+        }
+    }
+}

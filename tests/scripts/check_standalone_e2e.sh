@@ -11,7 +11,8 @@
 #  0. (first) a crash while the first start builds the instrument leaves a report too, and the
 #     start after it sets the settings file aside;
 #  7. letters typed into the window play notes that stop when the key is let go;
-#  8. SIGTERM, SIGINT and SIGHUP quit as the close button does: the sound and place are saved.
+#  8. SIGTERM, SIGINT and SIGHUP quit as the close button does: the sound and place are saved;
+#  9. while the red box of a failed bank save is up, the close button still quits, saving the sound.
 # Usage: check_standalone_e2e.sh PATH_TO_STANDALONE_PROGRAM
 set -Eeuo pipefail
 APP="$(readlink -f "$1")"
@@ -98,6 +99,11 @@ measure_window() {
 click_editor() { # x y in editor coordinates
     xdotool mousemove --window "$WIN" $(( EX + $1 )) $(( EY + $2 )) click 1
     sleep 0.4
+}
+
+# The close button: the right end of the title bar, 1.2 title-bar heights wide.
+click_close_button() {
+    xdotool mousemove --window "$WIN" $(( WW - BORDER - TITLE_H * 6 / 10 )) $(( BORDER + TITLE_H / 2 )) click 1
 }
 
 shoot() { # file x y w h (editor coordinates)
@@ -236,8 +242,7 @@ shoot "$WORK/switch-before.png" 52 294 72 164
 ! same_picture "$WORK/switch-start.png" "$WORK/switch-before.png" || fail "the click did not flip the Brilliant switch"
 echo "ok: another program and the Brilliant switch chosen by mouse"
 
-# The close button: the right end of the title bar, 1.2 title-bar heights wide.
-xdotool mousemove --window "$WIN" $(( WW - BORDER - TITLE_H * 6 / 10 )) $(( BORDER + TITLE_H / 2 )) click 1
+click_close_button
 for _ in $(seq 1 50); do kill -0 "$FIRST" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$FIRST" 2>/dev/null && fail "the close button did not end the program"
 wait "$FIRST" || fail "the program ended with status $? after its close button"
@@ -315,4 +320,35 @@ for signal in TERM INT HUP; do
     [ -n "$after" ] && [ "$after" != "$before" ] || fail "SIG$signal: the sound was not saved"
     echo "ok: SIG$signal quit with status 0, saving the sound and the position $x,70"
 done
+# ------------------------------------------------------------------ 9. close over a save error
+# Another program's file where the bank belongs: saving a program fails and a red box says so.
+# The box holds the instrument's interface, not the window: its close button quits as ever.
+BANK="$HOME/.config/Orvanta/Klavex/Klavex.programs"
+start_app save-error
+ERRORED=$APP_PID
+wait_for_program Klavex 1
+measure_window
+before="$(setting filterState 2>/dev/null || true)"
+click_editor 726 36 # next program: a sound to keep
+cp "$BANK" "$WORK/bank.kept"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<SomethingElse/>\n' >"$BANK"
+click_editor 654 36 # save the program
+xdotool windowfocus --sync "$WIN"
+sleep 1 # the name field takes the keys a moment after it opens
+xdotool type --delay 50 "Unsaved"
+xdotool key Return
+sleep 1
+shoot "$WORK/save-error.png" 512 300 1 1 # inside the box, below its text
+red="$(convert "$WORK/save-error.png" -format '%[fx:int(255*p{0,0}.r)] %[fx:int(255*p{0,0}.g)]' info:)"
+[ "${red%% *}" -gt 150 ] && [ "${red##* }" -lt 80 ] || fail "no red error box after the failed save (pixel $red)"
+cp "$WORK/bank.kept" "$BANK" # what the user would mend meanwhile; the box stays up
+click_close_button
+for _ in $(seq 1 50); do kill -0 "$ERRORED" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$ERRORED" 2>/dev/null && fail "the close button did nothing while the save error showed"
+status=0; wait "$ERRORED" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status after its close button over the save error"
+after="$(setting filterState)"
+[ -n "$after" ] && [ "$after" != "$before" ] || fail "the sound was not saved when closing over the save error"
+echo "ok: the close button quit over the save error box, saving the sound"
+
 echo "standalone end-to-end checks passed"
