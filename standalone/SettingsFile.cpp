@@ -3,6 +3,8 @@
 #include "core/UntrustedXml.h"
 #include "programs/ProgramBankFile.h"
 
+#include <cstdio>
+
 namespace QelStandalone::SettingsFile
 {
 juce::PropertiesFile::Options MakeOptions (const juce::String& applicationName)
@@ -55,7 +57,8 @@ bool SetAsideIfUnreadable (const juce::File& settingsFile)
     // The property file writes its XML whole (a temporary file renamed over the old one), so a
     // file that does not parse was damaged elsewhere.
     const auto document = UntrustedXml::ParseFile (settingsFile);
-    if (document.problem == UntrustedXml::Problem::missing)
+    // A file we may not read is no damage: it stays where it is (Open then never writes over it).
+    if (document.problem == UntrustedXml::Problem::missing || document.problem == UntrustedXml::Problem::unreadable)
         return false;
     if (document.root != nullptr && document.root->hasTagName ("PROPERTIES") && StoredBlobsDecode (*document.root))
         return false;
@@ -72,6 +75,14 @@ juce::File SetAside (const juce::File& settingsFile)
 
 std::unique_ptr<juce::PropertiesFile> Open (const juce::PropertiesFile::Options& options)
 {
-    return std::make_unique<juce::PropertiesFile> (ProgramBankFile::ResolveLinks (options.getDefaultFile()), options);
+    const auto file = ProgramBankFile::ResolveLinks (options.getDefaultFile());
+    auto opened = options;
+    if (UntrustedXml::ReadFile (file).problem == UntrustedXml::Problem::unreadable)
+    {
+        opened.doNotSave = true;
+        std::fprintf (stderr, "Klavex: the settings file %s may not be read; it was left as it is, the defaults are "
+                              "used and nothing is saved into it\n", file.getFullPathName().toRawUTF8());
+    }
+    return std::make_unique<juce::PropertiesFile> (file, opened);
 }
 } // namespace QelStandalone::SettingsFile

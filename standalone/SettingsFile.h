@@ -14,7 +14,8 @@ juce::PropertiesFile::Options MakeOptions (const juce::String& applicationName);
 // or whose state blob does not decode, is moved aside to "<name>.corrupt" (or, when an earlier
 // copy has that name, "<name> (2).corrupt" and so on: no copy is replaced), so the program starts
 // from defaults and the damaged file stays there to be looked at. A link to a regular file is
-// followed: the file it names is moved, beside itself. Returns true when the file was set aside.
+// followed: the file it names is moved, beside itself. A file we may not read (permissions) is
+// no damage and stays. Returns true when the file was set aside.
 bool SetAsideIfUnreadable (const juce::File& settingsFile);
 
 // Decodes a blob written by MemoryBlock::toBase64Encoding ("<size>.<characters>") only when the
@@ -27,6 +28,7 @@ bool DecodeBlob (const juce::String& text, juce::MemoryBlock& blob);
 juce::File SetAside (const juce::File& settingsFile);
 
 // The settings file as the program reads and writes it: the file a symbolic link at the usual
-// place names, so that saving replaces that file and leaves the link.
+// place names, so that saving replaces that file and leaves the link. A file we may not read is
+// never saved over: the program runs on defaults and says so on its error output.
 std::unique_ptr<juce::PropertiesFile> Open (const juce::PropertiesFile::Options& options);
 } // namespace QelStandalone::SettingsFile

@@ -1,4 +1,5 @@
 #include "standalone/SettingsFile.h"
+#include "tests/core/ProgramFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,24 @@
 namespace
 {
 juce::String Nested (int depth) { return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth); }
+
+const juce::String windowAtTen = "<PROPERTIES><VALUE name=\"windowX\" val=\"10\"/></PROPERTIES>";
+
+// The program's settings options with the file in a fresh folder of its own, removed afterwards.
+struct SettingsFolder
+{
+    juce::TemporaryFile folder;
+    juce::PropertiesFile::Options options = QelStandalone::SettingsFile::MakeOptions ("Klavex");
+
+    SettingsFolder()
+    {
+        folder.getFile().createDirectory();
+        options.folderName = folder.getFile().getFullPathName();
+    }
+    ~SettingsFolder() { folder.getFile().deleteRecursively(); }
+
+    juce::File File (const juce::String& name) const { return folder.getFile().getChildFile (name); }
+};
 } // namespace
 
 TEST (SettingsFile, LivesInAFolderNamedAfterTheProgram)
@@ -128,14 +147,12 @@ TEST (SettingsFile, EveryUnreadableFileKeepsACopyOfItsOwn)
 
 TEST (SettingsFile, ALinkedFileIsWrittenThroughTheLink)
 {
-    juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory());
-    auto options = QelStandalone::SettingsFile::MakeOptions ("Klavex");
-    options.folderName = folder.getFile().getFullPathName();
+    const SettingsFolder folder;
+    const auto& options = folder.options;
     const auto link = options.getDefaultFile();
-    const auto elsewhere = folder.getFile().getChildFile ("dotfiles/klavex.xml");
+    const auto elsewhere = folder.File ("dotfiles/klavex.xml");
     ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
-    ASSERT_TRUE (elsewhere.replaceWithText ("<PROPERTIES><VALUE name=\"windowX\" val=\"10\"/></PROPERTIES>"));
+    ASSERT_TRUE (elsewhere.replaceWithText (windowAtTen));
     ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
 
     {
@@ -146,5 +163,26 @@ TEST (SettingsFile, ALinkedFileIsWrittenThroughTheLink)
     }
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_TRUE (elsewhere.loadFileAsString().contains ("\"20\""));
-    folder.getFile().deleteRecursively();
+}
+
+TEST (SettingsFile, AFileWeMayNotReadIsNoDamageAndIsLeftAlone)
+{
+    const SettingsFolder folder;
+    const auto& options = folder.options;
+    const auto file = options.getDefaultFile();
+    ASSERT_TRUE (file.replaceWithText (windowAtTen));
+    // The folder is anyone's to write, so only the file's own permission stops the reader.
+    ASSERT_EQ (::chmod (folder.File ("").getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+    {
+        const AsAnotherUser user; // as root, permissions would not stop the reader
+        EXPECT_FALSE (QelStandalone::SettingsFile::SetAsideIfUnreadable (file));
+        const auto settings = QelStandalone::SettingsFile::Open (options);
+        EXPECT_FALSE (settings->containsKey ("windowX"));
+        settings->setValue ("windowX", 20);
+        settings->saveIfNeeded(); // must not write over the user's file
+    }
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (file.loadFileAsString(), windowAtTen);
+    EXPECT_EQ (folder.File ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
