@@ -49,9 +49,13 @@ KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& ow
 
 void KlavexAudioProcessorEditor::ShowDataNotices()
 {
-    const auto notices = processor.TakeDataNotices();
-    if (! notices.isEmpty())
-        dialog->Open (QelDialogWindow::message, "PLEASE NOTE!", notices.joinIntoString ("\n\n"), nullptr);
+    // One paragraph for each thing found, set apart by an empty line.
+    juce::StringArray paragraphs;
+    for (const auto& notice : processor.TakeDataNotices())
+        paragraphs.addLines (notice);
+    paragraphs.removeEmptyStrings();
+    if (! paragraphs.isEmpty())
+        dialog->Open (QelDialogWindow::message, "PLEASE NOTE!", paragraphs.joinIntoString ("\n\n"), nullptr);
 }
 
 KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()

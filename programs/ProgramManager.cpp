@@ -92,8 +92,8 @@ void QelProgramManager::LoadAtStartUp()
     }
     else if (status == Status::readable && ! loaded)
     {
-        lines.add ("The program bank " + quoted (file) + " holds no program. Save one, or restore the factory bank "
-                   "from the File menu.");
+        lines.add ("The program bank " + quoted (file) + " holds no program. Save one, or choose Reload Factory "
+                   "Bank in the file menu.");
     }
     if (! ProgramBankFile::CanWriteInto (file.getParentDirectory()))
         lines.add ("The data folder " + quoted (file.getParentDirectory())

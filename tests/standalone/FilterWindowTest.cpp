@@ -162,8 +162,11 @@ TEST (FilterWindow, WhatTheStartFoundWrongWithTheBankIsToldOnceWithWhereItIsKept
           { "could not be read", "factory bank was installed" }, "Klavex.programs.corrupt" },
         { "another damaged bank", [&] { return bank.replaceWithText ("<Klavex><Program ID='0' Name='Cut off too"); },
           { "could not be read", "factory bank was installed" }, "Klavex.programs (2).corrupt" },
-        { "a folder", [&] { return bank.deleteFile() && bank.createDirectory().wasOk(); },
-          { "was a folder", "factory bank was installed" }, "Klavex.programs (3).corrupt" },
+        // Two things found: a paragraph each.
+        { "a folder, and damaged global options",
+          [&] { return bank.deleteFile() && bank.createDirectory().wasOk() && kept ("Klavex.globals").replaceWithText ("<"); },
+          { "was a folder", "factory bank was installed", "the defaults are used.\n\nThe program bank" },
+          "Klavex.programs (3).corrupt" },
         { "a bank without programs", [&] { return bank.replaceWithText ("<Klavex></Klavex>"); },
           { "holds no program", bank.getFullPathName() }, "" },
         { "a good bank", [&] { return bank.replaceWithText ("<Klavex><Program ID='0' Name='Fine'/></Klavex>"); },
