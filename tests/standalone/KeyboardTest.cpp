@@ -223,3 +223,33 @@ TEST_F (WindowFixture, EscapeTypedIntoTheWindowReachesTheEditor)
         EXPECT_FALSE (editor.getAboutScreen()->isVisible());
     }
 }
+
+// Escape closes the device settings page as its close button does, whether the editor, the window
+// or a list of the settings panel has the focus.
+TEST_F (WindowFixture, EscapeTypedIntoTheWindowClosesTheDeviceSettingsPage)
+{
+    // The layout has the page in the standalone program only, which says so as it starts.
+    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    const auto previousWrapper = std::exchange (wrapper, juce::AudioProcessor::wrapperType_Standalone);
+    const juce::ScopeGuard restoreWrapper { [&] { wrapper = previousWrapper; } };
+    Open();
+    auto& editor = Editor();
+    auto* ui = editor.getPluginUI();
+    ASSERT_NE (ui->settingsComponent, nullptr) << "the device settings page holds the panel";
+    juce::ComboBox* list = nullptr;
+    for (auto* child : ui->settingsComponent->getChildren())
+        for (auto* grandChild : child->getChildren())
+            if (list == nullptr)
+                list = dynamic_cast<juce::ComboBox*> (grandChild);
+    ASSERT_NE (list, nullptr);
+
+    for (auto* focus : { static_cast<juce::Component*> (&editor), static_cast<juce::Component*> (window.get()),
+                         static_cast<juce::Component*> (list) })
+    {
+        editor.HandleCommand ("btn_OpenDeviceSettings", 1.0);
+        ASSERT_EQ (ui->tabs->getCurrentTabName(), "DEVICE SETTINGS");
+        focus->grabKeyboardFocus();
+        EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (ui->tabs->getCurrentTabName(), "MAIN") << focus->getName();
+    }
+}
