@@ -184,11 +184,13 @@ juce::StringArray visitShippedManual (const std::function<void (const juce::Stri
 }
 
 // Every name the interface shows: the layout's labels, list items, label texts and page names,
-// and the names painted into the page pictures (tools/artwork: PanelArtwork.cpp, ToneTabArtwork.cpp).
+// the names painted into the page pictures (tools/artwork: PanelArtwork.cpp, ToneTabArtwork.cpp)
+// and the file menu's item that the standalone program adds to show and hide its keyboard.
 juce::StringArray namesOnScreen()
 {
     juce::StringArray names { "TONE", "PICKUPS", "DAMPER", "PHASER", "DELAY", "REVERB", "GLOBAL OPTIONS",
-                              "BRILLIANT", "TREBLE", "MEDIUM", "SOFT", "C / D", "A / B" };
+                              "BRILLIANT", "TREBLE", "MEDIUM", "SOFT", "C / D", "A / B",
+                              "Show Keyboard", "Hide Keyboard" };
     const auto layout = juce::parseXML (HtmlBrowser::pageText (EmbeddedResource::find ("Klavex.xml")));
     if (layout == nullptr)
         return names;
