@@ -85,8 +85,7 @@ void KlavexAudioProcessor::HandleMidiMessage (const juce::MidiMessage& message)
 
 bool KlavexAudioProcessor::IsInaudible() const noexcept
 {
-    constexpr float inaudible = 1.0e-5f; // -100 dBFS
-    return outputVolume->MeterValue() < inaudible;
+    return outputVolume->MeterValue() < inaudibleLevel;
 }
 
 // What setCurrentProgram does, on the audio thread and from the snapshot of the bank, so that the

@@ -110,6 +110,9 @@ public:
     void ResetPitchBend();   // the pitch-bend offset back to 0
     // The output meter after the last block (any thread; the meter itself is rebuilt with the DSP).
     float GetOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
+    // Below this output level (-100 dBFS) nothing is heard. The meter seldom reaches 0 at rest: it
+    // falls slowly from the last note, and converted rates and fading tails leave a residue.
+    static constexpr float inaudibleLevel = 1.0e-5f;
 
     // What went wrong with the data folder's files when the processor started (a bank or options
     // file kept aside, a bank we may not read, a read-only folder), one text per problem, for the

@@ -19,9 +19,10 @@ void KlavexAudioProcessorEditor::timerCallback()
     if (changes)
         logo->repaint();
 
-    // At rest (silence, no about screen) nothing moves: the level is looked at a few times a
-    // second only, since every tick wakes the framework's timer and message threads.
-    const bool moving = level > 0.0f || (aboutScreen != nullptr && aboutScreen->isVisible());
+    // At rest (nothing heard, no about screen) nothing moves: the level is looked at a few times
+    // a second only, since every tick wakes the framework's timer and message threads.
+    const bool audible = level >= KlavexAudioProcessor::inaudibleLevel;
+    const bool moving = audible || (aboutScreen != nullptr && aboutScreen->isVisible());
     const int interval = moving ? timerMilliseconds : restingTimerMilliseconds;
     if (getTimerInterval() != interval)
         startTimer (interval);

@@ -303,8 +303,8 @@ TEST_F (EditorFixture, EscapeClosesTheManualTheSettingsPagesAndTheAboutScreen)
     EXPECT_FALSE (editor->getAboutScreen()->isVisible());
 }
 
-// At rest (silence, no about screen) the editor's timer looks at the level a few times a second
-// only; while the instrument sounds or the about screen is up it ticks 30 times a second.
+// At rest (nothing heard, no about screen) the editor's timer looks at the level a few times a
+// second only; while the instrument sounds or the about screen is up it ticks 30 times a second.
 TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
 {
     Start();
@@ -323,4 +323,17 @@ TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
     editor->timerCallback();
     EXPECT_GT (processor->GetOutputLevel(), 0.0f);
     EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+
+    // Released, the chord dies away; the meter goes on falling above zero long after nothing is
+    // heard any more. Below audibility the timer rests again.
+    juce::MidiBuffer release;
+    for (int note : { 48, 55, 60, 64, 67 })
+        release.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+    RunBlock (*processor, 512, release);
+    for (int block = 0; block < 3000 && processor->GetOutputLevel() >= KlavexAudioProcessor::inaudibleLevel; ++block)
+        RunBlock (*processor, 512);
+    ASSERT_LT (processor->GetOutputLevel(), KlavexAudioProcessor::inaudibleLevel);
+    EXPECT_GT (processor->GetOutputLevel(), 0.0f) << "the meter has not reached zero yet";
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
 }
