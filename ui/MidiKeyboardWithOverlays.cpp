@@ -8,10 +8,11 @@ constexpr int bubbleTimeMs = 1000;
 } // namespace
 
 MidiKeyboardWithOverlays::MidiKeyboardWithOverlays (juce::MidiKeyboardState& sharedState, Orientation keyboardOrientation)
-    : juce::MidiKeyboardComponent (sharedState, keyboardOrientation)
+    : juce::MidiKeyboardComponent (sharedState, keyboardOrientation), keyState (sharedState)
 {
     velocityBubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
     addChildComponent (velocityBubble);
+    KeyTimer().stopTimer();
 }
 
 MidiKeyboardWithOverlays::~MidiKeyboardWithOverlays() = default;
@@ -63,6 +64,61 @@ void MidiKeyboardWithOverlays::setShowNoteNumbers (bool shouldShow)
 {
     showNoteNumbers = shouldShow;
     repaint();
+}
+
+//============================================================================== keys drawn
+// The framework's keyboard keeps its timer private; a cast reaches a private base.
+juce::Timer& MidiKeyboardWithOverlays::KeyTimer()
+{
+    return *(juce::Timer*) (juce::MidiKeyboardComponent*) this;
+}
+
+const juce::Timer& MidiKeyboardWithOverlays::KeyTimer() const
+{
+    return *(const juce::Timer*) (const juce::MidiKeyboardComponent*) this;
+}
+
+bool MidiKeyboardWithOverlays::isWatchingKeys() const
+{
+    return KeyTimer().isTimerRunning();
+}
+
+void MidiKeyboardWithOverlays::handleNoteOn (juce::MidiKeyboardState*, int, int, float)
+{
+    KeyChanged();
+}
+
+void MidiKeyboardWithOverlays::handleNoteOff (juce::MidiKeyboardState*, int, int, float)
+{
+    KeyChanged();
+}
+
+void MidiKeyboardWithOverlays::KeyChanged()
+{
+    if (! keyChanged.exchange (true))
+        KeyTimer().startTimerHz (keyTimerHz);
+}
+
+// Draws the keys whose state changed since they were last drawn; a tick that finds no change stops
+// the timer (and starts it again when a change came in meanwhile, from another thread).
+void MidiKeyboardWithOverlays::timerCallback()
+{
+    if (! keyChanged.exchange (false))
+    {
+        KeyTimer().stopTimer();
+        if (keyChanged.load())
+            KeyTimer().startTimerHz (keyTimerHz);
+        return;
+    }
+    for (int note = getRangeStart(); note <= getRangeEnd(); ++note)
+    {
+        const bool down = keyState.isNoteOnForChannels (getMidiChannelsToDisplay(), note);
+        if (keysDrawnDown[(size_t) note] != down)
+        {
+            keysDrawnDown[(size_t) note] = down;
+            repaint (getRectangleForKey (note).getSmallestIntegerContainer());
+        }
+    }
 }
 
 //============================================================================== mouse

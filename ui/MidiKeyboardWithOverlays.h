@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <atomic>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -60,6 +62,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Whether the keyboard is looking for keys to draw anew (only after a key changed). */
+    bool isWatchingKeys() const;
+
     juce::Colour defaultWhiteOverlayColour { juce::Colours::red.withAlpha ((juce::uint8) 0x80) };
     juce::Colour defaultBlackOverlayColour { juce::Colours::yellow.withAlpha ((juce::uint8) 0x80) };
 
@@ -70,6 +75,20 @@ protected:
                         juce::Colour noteFillColour) override;
 
 private:
+    // The framework's keyboard looks 20 times a second for keys to draw anew, for as long as it
+    // exists, shown or not: every look wakes the program's timer and message threads. Here it
+    // looks only after a key changed (from any thread), and stops once it has drawn the change.
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void timerCallback() override;
+    void KeyChanged();
+    juce::Timer& KeyTimer();
+    const juce::Timer& KeyTimer() const;
+    static constexpr int keyTimerHz = 20;
+    juce::MidiKeyboardState& keyState;
+    std::atomic<bool> keyChanged { false };
+    std::bitset<128> keysDrawnDown;
+
     void fillOverlay (juce::Graphics&, int note, juce::Colour defaultColour) const;
     int noteAt (const juce::MouseEvent&);
 

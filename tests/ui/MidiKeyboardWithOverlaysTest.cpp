@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using widgettest::DesktopPage;
 using widgettest::Mouse;
 
@@ -52,6 +54,12 @@ struct KeyboardFixture : public widgettest::PageTest<700, 200>
         const auto key = keyboard.getRectangleForKey (note);
         return { (int) key.getCentreX(), (int) key.getBottom() - 10 };
     }
+
+    juce::Colour keyColour (int note)
+    {
+        const auto p = whiteKey (note);
+        return widgettest::pixelOf (keyboard, p.x, p.y - 20);
+    }
 };
 } // namespace
 
@@ -68,11 +76,6 @@ TEST_F (KeyboardFixture, PopupClicksNeverPlayAndReportTheKey)
 
 TEST_F (KeyboardFixture, ClickPlaysOnItsChannelAndShowsOnlyThatChannelHeld)
 {
-    auto keyColour = [this] (int note) {
-        const auto p = whiteKey (note);
-        return widgettest::pixelOf (keyboard, p.x, p.y - 20);
-    };
-
     mouse.down (whiteKey (60));
     EXPECT_EQ (recorder.events, juce::StringArray ({ "on 3 60 v" }));
     EXPECT_TRUE (state.isNoteOn (3, 60));
@@ -85,6 +88,25 @@ TEST_F (KeyboardFixture, ClickPlaysOnItsChannelAndShowsOnlyThatChannelHeld)
     EXPECT_EQ (recorder.events, juce::StringArray ({ "on 3 60 v", "on 1 64 v", "off 3 60" }));
     widgettest::pump (100);
     EXPECT_EQ (keyColour (60), juce::Colours::white);
+}
+
+// The keyboard looks for keys to draw anew only after a key changed (also from another thread),
+// and rests again once the change is drawn.
+TEST_F (KeyboardFixture, LooksForKeysToDrawOnlyAfterAKeyChanged)
+{
+    widgettest::pump (200);
+    EXPECT_FALSE (keyboard.isWatchingKeys()) << "at rest";
+
+    std::thread ([this] { state.noteOn (3, 62, 1.0f); }).join();
+    EXPECT_TRUE (keyboard.isWatchingKeys());
+    widgettest::pump (200); // a tick draws the key, the next finds nothing more to draw
+    EXPECT_EQ (keyColour (62), juce::Colour (0xFFB6B6B6));
+    EXPECT_FALSE (keyboard.isWatchingKeys());
+
+    state.noteOff (3, 62, 0.0f);
+    widgettest::pump (200);
+    EXPECT_EQ (keyColour (62), juce::Colours::white);
+    EXPECT_FALSE (keyboard.isWatchingKeys());
 }
 
 TEST (MidiKeyboardWithOverlays, LayoutSettings)
