@@ -1,55 +1,100 @@
 #include "editor/QelAnimatedAboutScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-constexpr int lanes = 4;
+// Four points side by side in one vector, and four vectors in flight at once, so the processor
+// overlaps their dependency chains. GCC's vectors: a clone of the code below for processors with
+// AVX2 is picked at start-up, the others run the same code on narrower registers. Every lane does
+// exactly the arithmetic of a point iterated alone (no fused multiply-add), so the picture is the
+// same on every processor.
+using Doubles = double __attribute__ ((vector_size (32)));
+using Lanes = long long __attribute__ ((vector_size (32)));
+constexpr int vectors = 4, pointsPerVector = 4, pointsPerGroup = vectors * pointsPerVector;
 
-// Escape counts of `lanes` neighbouring points of one row under z <- z^2 + c: the number of
-// steps completed before the one that leaves the radius-2 circle, or maxIterations for points
-// that stay inside. The lanes run side by side so the processor overlaps their dependency chains;
-// each lane does exactly the arithmetic of a point iterated alone.
-inline void EscapeCounts (const double* startX, double startY, double cx, double cy, int* counts) noexcept
+// Escape counts of `count` (a multiple of 16) neighbouring points of one row under z <- z^2 + c:
+// the number of steps completed before the one that leaves the radius-2 circle, or maxIterations
+// for points that stay inside. Escaped points keep stepping unseen (towards infinity, then NaN);
+// their count is already taken.
+__attribute__ ((target_clones ("avx2", "default")))
+void EscapeCounts (const double* startX, int count, double startY, double cx, double cy, int* counts)
 {
-    constexpr int limit = QelAnimatedAboutScreen::maxIterations;
-    double x[lanes], y[lanes];
-    for (int l = 0; l < lanes; ++l)
+    constexpr long long limit = QelAnimatedAboutScreen::maxIterations;
+    for (int first = 0; first < count; first += pointsPerGroup)
     {
-        x[l] = startX[l];
-        y[l] = startY;
-        counts[l] = limit;
-    }
-    int remaining = lanes;
-    for (int step = 0; step < limit && remaining > 0; ++step)
-    {
-        for (int l = 0; l < lanes; ++l)
+        Doubles x[vectors], y[vectors], xx[vectors], yy[vectors];
+        Lanes steps[vectors];
+        for (int v = 0; v < vectors; ++v)
         {
-            const double nx = x[l] * x[l] - y[l] * y[l] + cx;
-            y[l] = 2.0 * x[l] * y[l] + cy;
-            x[l] = nx;
+            const double* start = startX + first + v * pointsPerVector;
+            x[v] = Doubles { start[0], start[1], start[2], start[3] };
+            y[v] = Doubles {} + startY;
+            xx[v] = x[v] * x[v];
+            yy[v] = y[v] * y[v];
+            steps[v] = Lanes {} + limit;
         }
-        for (int l = 0; l < lanes; ++l)
-            if (counts[l] == limit && x[l] * x[l] + y[l] * y[l] > 4.0)
+        for (long long step = 0; step < limit; ++step)
+        {
+            Lanes inside = {};
+            for (int v = 0; v < vectors; ++v)
             {
-                counts[l] = step;
-                --remaining;
-                // Escaped lanes keep stepping unseen; park them where the arithmetic stays finite.
-                x[l] = 0.0;
-                y[l] = 0.0;
+                const Doubles nx = xx[v] - yy[v] + cx;
+                y[v] = 2.0 * x[v] * y[v] + cy;
+                x[v] = nx;
+                xx[v] = x[v] * x[v];
+                yy[v] = y[v] * y[v];
+                const Lanes escapesNow = (xx[v] + yy[v] > 4.0) & (steps[v] == limit);
+                steps[v] = escapesNow ? Lanes {} + step : steps[v];
+                inside |= steps[v] == limit;
             }
+            if ((inside[0] | inside[1] | inside[2] | inside[3]) == 0)
+                break;
+        }
+        for (int v = 0; v < vectors; ++v)
+            for (int l = 0; l < pointsPerVector; ++l)
+                counts[first + v * pointsPerVector + l] = static_cast<int> (steps[v][l]);
     }
 }
 // Linear mix of two premultiplied pixels, two channels per multiply; `w` (0..256) is the share
-// of `b`.
-inline juce::uint32 Mix (juce::uint32 a, juce::uint32 b, juce::uint32 w) noexcept
+// of `b`. For one pixel, or for several side by side in a vector (passed by reference: a vector
+// passed by value would depend on the processor's registers).
+template <typename PixelOrPixels>
+inline void Mix (PixelOrPixels& mixed, const PixelOrPixels& a, const PixelOrPixels& b, juce::uint32 w) noexcept
 {
     const juce::uint32 v = 256 - w;
-    const juce::uint32 redBlue = (((a & 0x00ff00ffu) * v + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
-    const juce::uint32 alphaGreen = ((((a >> 8) & 0x00ff00ffu) * v + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
-    return redBlue | alphaGreen;
+    const PixelOrPixels redBlue = (((a & 0x00ff00ffu) * v + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const PixelOrPixels alphaGreen = ((((a >> 8) & 0x00ff00ffu) * v + ((b >> 8) & 0x00ff00ffu) * w)) & 0xff00ff00u;
+    mixed = redBlue | alphaGreen;
+}
+
+using Pixels = juce::uint32 __attribute__ ((vector_size (32)));
+constexpr int pixelsPerVector = 8;
+
+// One row of the target: the mix of two stretched source rows (each padded to whole vectors),
+// premultiplied and so already the colour over black, written as RGB.
+__attribute__ ((target_clones ("avx2", "default")))
+void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
+                     juce::uint8* target, int width, int pixelStride)
+{
+    for (int x = 0; x < width; x += pixelsPerVector)
+    {
+        Pixels a, b;
+        std::memcpy (&a, upper + x, sizeof (a));
+        std::memcpy (&b, lower + x, sizeof (b));
+        Pixels mixed;
+        Mix (mixed, a, b, share);
+        const int count = juce::jmin (pixelsPerVector, width - x);
+        for (int l = 0; l < count; ++l)
+        {
+            const juce::uint32 argb = mixed[l];
+            reinterpret_cast<juce::PixelRGB*> (target + (x + l) * pixelStride)
+                ->setARGB (0xff, (juce::uint8) (argb >> 16), (juce::uint8) (argb >> 8), (juce::uint8) argb);
+        }
+    }
 }
 
 // Where destination pixel `i` of `targetSize` samples a line of `sourceSize` pixels, with
@@ -70,6 +115,8 @@ inline Tap TapFor (int i, int targetSize, int sourceSize) noexcept
 }
 } // namespace
 
+// Each source row is stretched across once, into one of two rows that hold the pair the current
+// target row mixes; the mix down the rows then runs on whole rows, several pixels at a time.
 void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::Image& target)
 {
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
@@ -81,35 +128,41 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::I
     std::vector<Tap> columns ((size_t) out.width);
     for (int x = 0; x < out.width; ++x)
         columns[(size_t) x] = TapFor (x, out.width, sourceWidth);
-    std::vector<juce::uint32> mixedRow ((size_t) sourceWidth + 1);
 
-    const auto sourceRow = [&in] (int y) { return reinterpret_cast<const juce::uint32*> (in.getLinePointer (y)); };
+    const size_t wideSize = (size_t) out.width + pixelsPerVector;
+    std::vector<juce::uint32> wide (2 * wideSize, 0);
+    int sourceRowIn[2] = { -1, -1 };
+    const auto stretchedRow = [&] (int sourceRow)
+    {
+        const int slot = sourceRow & 1;
+        auto* row = wide.data() + (size_t) slot * wideSize;
+        if (sourceRowIn[slot] != sourceRow)
+        {
+            const auto* pixels = reinterpret_cast<const juce::uint32*> (in.getLinePointer (sourceRow));
+            for (int x = 0; x < out.width; ++x)
+            {
+                const auto& column = columns[(size_t) x];
+                Mix (row[x], pixels[column.first], pixels[juce::jmin (column.first + 1, sourceWidth - 1)], column.share);
+            }
+            sourceRowIn[slot] = sourceRow;
+        }
+        return row;
+    };
+
     for (int y = 0; y < out.height; ++y)
     {
         const auto row = TapFor (y, out.height, sourceHeight);
-        const auto* upper = sourceRow (row.first);
-        const auto* lower = sourceRow (juce::jmin (row.first + 1, sourceHeight - 1));
-        for (int x = 0; x < sourceWidth; ++x)
-            mixedRow[(size_t) x] = Mix (upper[x], lower[x], row.share);
-        mixedRow[(size_t) sourceWidth] = mixedRow[(size_t) sourceWidth - 1];
-
-        auto* targetPixel = out.getLinePointer (y);
-        for (int x = 0; x < out.width; ++x, targetPixel += out.pixelStride)
-        {
-            const auto& column = columns[(size_t) x];
-            const auto mixed = Mix (mixedRow[(size_t) column.first], mixedRow[(size_t) column.first + 1], column.share);
-            // Premultiplied, so its colour is already the pixel over black.
-            juce::PixelARGB pixel;
-            std::memcpy (&pixel, &mixed, sizeof (pixel));
-            reinterpret_cast<juce::PixelRGB*> (targetPixel)->set (pixel);
-        }
+        const auto* upper = stretchedRow (row.first);
+        const auto* lower = stretchedRow (juce::jmin (row.first + 1, sourceHeight - 1));
+        MixRowsIntoRgb (upper, lower, row.share, out.getLinePointer (y), out.width, out.pixelStride);
     }
 }
 
 QelAnimatedAboutScreen::QelAnimatedAboutScreen()
 {
+    // Not buffered in an image of its own: every frame draws the whole screen anew, and a buffer
+    // would only add a copy of it.
     setOpaque (true);
-    setBufferedToImage (true);
 }
 
 void QelAnimatedAboutScreen::Tick()
@@ -142,28 +195,26 @@ void QelAnimatedAboutScreen::RenderFractal()
     for (int j = 0; j < fractalWidth; ++j)
         startX[j] = (2.0 * j / fractalWidth - 1.0) * 1.5;
 
+    static_assert (fractalWidth % pointsPerGroup == 0);
     constexpr int middleRow = fractalHeight / 2;
+    int counts[fractalWidth];
     for (int i = 0; i <= middleRow; ++i)
     {
-        const double y = 2.0 * i / fractalHeight - 1.0;
+        EscapeCounts (startX, fractalWidth, 2.0 * i / fractalHeight - 1.0, cx, cy, counts);
         auto* row = rowOf (i);
-        int counts[lanes];
-        for (int j = 0; j < fractalWidth; j += lanes)
-        {
-            EscapeCounts (startX + j, y, cx, cy, counts);
-            for (int l = 0; l < lanes; ++l)
-                row[j + l] = palette[(size_t) counts[l]];
-        }
+        for (int j = 0; j < fractalWidth; ++j)
+            row[j] = palette[(size_t) counts[j]];
     }
+    // Column 0 of the lower rows, sixteen points at a time.
+    double columnZero[pointsPerGroup];
+    std::fill (std::begin (columnZero), std::end (columnZero), startX[0]);
     for (int i = middleRow + 1; i < fractalHeight; ++i)
     {
         auto* row = rowOf (i);
         const auto* mirror = rowOf (fractalHeight - i);
         for (int j = 1; j < fractalWidth; ++j)
             row[j] = mirror[fractalWidth - j];
-        const double columnZero[lanes] = { startX[0], startX[0], startX[0], startX[0] };
-        int counts[lanes];
-        EscapeCounts (columnZero, 2.0 * i / fractalHeight - 1.0, cx, cy, counts);
+        EscapeCounts (columnZero, pointsPerGroup, 2.0 * i / fractalHeight - 1.0, cx, cy, counts);
         row[0] = palette[(size_t) counts[0]];
     }
 
