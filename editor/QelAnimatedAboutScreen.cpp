@@ -91,9 +91,37 @@ void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce:
         for (int l = 0; l < count; ++l)
         {
             const juce::uint32 argb = mixed[l];
-            reinterpret_cast<juce::PixelRGB*> (target + (x + l) * pixelStride)
-                ->setARGB (0xff, (juce::uint8) (argb >> 16), (juce::uint8) (argb >> 8), (juce::uint8) argb);
+            auto* pixel = target + (x + l) * pixelStride;
+            // Blue, green, red in memory, as the four bytes of the ARGB pixel begin: one store,
+            // whose fourth byte the next pixel overwrites (not at the row's end).
+            if (pixelStride == 3 && x + l + 1 < width)
+                std::memcpy (pixel, &argb, sizeof (argb));
+            else
+                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0xff, (juce::uint8) (argb >> 16),
+                                                                     (juce::uint8) (argb >> 8), (juce::uint8) argb);
         }
+    }
+}
+
+// A source row stretched to twice its width, as the taps below would stretch it: target pixel
+// 2k lies a quarter of a pixel before source pixel k, 2k + 1 a quarter after it. `padded` holds
+// source pixel k at k + 1, the edge pixels once more before and after, and whole vectors beyond.
+__attribute__ ((target_clones ("avx2", "default")))
+void DoubleRow (const juce::uint32* padded, int sourceWidth, juce::uint32* target)
+{
+    using Order = juce::int32 __attribute__ ((vector_size (32)));
+    for (int k = 0; k < sourceWidth; k += pixelsPerVector)
+    {
+        Pixels before, at, after, even, odd;
+        std::memcpy (&before, padded + k, sizeof (before));
+        std::memcpy (&at, padded + k + 1, sizeof (at));
+        std::memcpy (&after, padded + k + 2, sizeof (after));
+        Mix (even, before, at, 192);
+        Mix (odd, at, after, 64);
+        const Pixels low = __builtin_shuffle (even, odd, Order { 0, 8, 1, 9, 2, 10, 3, 11 });
+        const Pixels high = __builtin_shuffle (even, odd, Order { 4, 12, 5, 13, 6, 14, 7, 15 });
+        std::memcpy (target + 2 * k, &low, sizeof (low));
+        std::memcpy (target + 2 * k + pixelsPerVector, &high, sizeof (high));
     }
 }
 
@@ -129,8 +157,11 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::I
     for (int x = 0; x < out.width; ++x)
         columns[(size_t) x] = TapFor (x, out.width, sourceWidth);
 
-    const size_t wideSize = (size_t) out.width + pixelsPerVector;
+    const size_t wideSize = (size_t) out.width + 2 * pixelsPerVector;
     std::vector<juce::uint32> wide (2 * wideSize, 0);
+    // Twice as wide, the usual case (the editor's size), has a faster way.
+    const bool doubled = out.width == 2 * sourceWidth;
+    std::vector<juce::uint32> padded (doubled ? (size_t) sourceWidth + 2 + pixelsPerVector : 0, 0);
     int sourceRowIn[2] = { -1, -1 };
     const auto stretchedRow = [&] (int sourceRow)
     {
@@ -139,10 +170,20 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::I
         if (sourceRowIn[slot] != sourceRow)
         {
             const auto* pixels = reinterpret_cast<const juce::uint32*> (in.getLinePointer (sourceRow));
-            for (int x = 0; x < out.width; ++x)
+            if (doubled)
             {
-                const auto& column = columns[(size_t) x];
-                Mix (row[x], pixels[column.first], pixels[juce::jmin (column.first + 1, sourceWidth - 1)], column.share);
+                std::memcpy (padded.data() + 1, pixels, (size_t) sourceWidth * sizeof (juce::uint32));
+                padded[0] = pixels[0];
+                padded[(size_t) sourceWidth + 1] = pixels[sourceWidth - 1];
+                DoubleRow (padded.data(), sourceWidth, row);
+            }
+            else
+            {
+                for (int x = 0; x < out.width; ++x)
+                {
+                    const auto& column = columns[(size_t) x];
+                    Mix (row[x], pixels[column.first], pixels[juce::jmin (column.first + 1, sourceWidth - 1)], column.share);
+                }
             }
             sourceRowIn[slot] = sourceRow;
         }
