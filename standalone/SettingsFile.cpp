@@ -52,17 +52,35 @@ bool DecodeBlob (const juce::String& text, juce::MemoryBlock& blob)
     return blob.fromBase64Encoding (text);
 }
 
+namespace
+{
+enum class Found
+{
+    usable,
+    missing,
+    notReadable, // permissions: no damage
+    damaged
+};
+
+// The property file writes its XML whole (a temporary file renamed over the old one), so a file
+// that does not parse was damaged elsewhere.
+Found Examine (const juce::File& settingsFile)
+{
+    const auto document = UntrustedXml::ParseFile (settingsFile);
+    if (document.problem == UntrustedXml::Problem::missing)
+        return Found::missing;
+    if (document.problem == UntrustedXml::Problem::unreadable)
+        return Found::notReadable;
+    if (document.root != nullptr && document.root->hasTagName ("PROPERTIES") && StoredBlobsDecode (*document.root))
+        return Found::usable;
+    return Found::damaged;
+}
+} // namespace
+
 bool SetAsideIfUnreadable (const juce::File& settingsFile)
 {
-    // The property file writes its XML whole (a temporary file renamed over the old one), so a
-    // file that does not parse was damaged elsewhere.
-    const auto document = UntrustedXml::ParseFile (settingsFile);
     // A file we may not read is no damage: it stays where it is (Open then never writes over it).
-    if (document.problem == UntrustedXml::Problem::missing || document.problem == UntrustedXml::Problem::unreadable)
-        return false;
-    if (document.root != nullptr && document.root->hasTagName ("PROPERTIES") && StoredBlobsDecode (*document.root))
-        return false;
-    return SetAside (settingsFile) != juce::File();
+    return Examine (settingsFile) == Found::damaged && SetAside (settingsFile) != juce::File();
 }
 
 juce::File SetAside (const juce::File& settingsFile)
@@ -77,11 +95,21 @@ std::unique_ptr<juce::PropertiesFile> Open (const juce::PropertiesFile::Options&
 {
     const auto file = ProgramBankFile::ResolveLinks (options.getDefaultFile());
     auto opened = options;
-    if (UntrustedXml::ReadFile (file).problem == UntrustedXml::Problem::unreadable)
+    const auto found = Examine (file);
+    if (found == Found::notReadable)
     {
         opened.doNotSave = true;
         std::fprintf (stderr, "Klavex: the settings file %s may not be read; it was left as it is, the defaults are "
                               "used and nothing is saved into it\n", file.getFullPathName().toRawUTF8());
+    }
+    else if (found == Found::damaged)
+    {
+        // Still there: it could not be moved aside. The framework's reader must never see it (deep
+        // nesting would overflow its stack, a pipe would hang it), so the settings live in memory.
+        opened.doNotSave = true;
+        std::fprintf (stderr, "Klavex: the settings file %s is damaged and could not be moved aside; it was left as "
+                              "it is, the defaults are used and nothing is saved into it\n", file.getFullPathName().toRawUTF8());
+        return std::make_unique<juce::PropertiesFile> (juce::File(), opened);
     }
     return std::make_unique<juce::PropertiesFile> (file, opened);
 }

@@ -186,3 +186,26 @@ TEST (SettingsFile, AFileWeMayNotReadIsNoDamageAndIsLeftAlone)
     EXPECT_EQ (file.loadFileAsString(), windowAtTen);
     EXPECT_EQ (folder.File ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+// A damaged file that cannot be moved aside (its folder is not ours to write) stays as it is and
+// never reaches the framework's reader: nested this deep, that reader overflows its stack.
+TEST (SettingsFile, ADamagedFileThatCannotBeMovedIsNeitherReadNorSavedOver)
+{
+    const SettingsFolder folder;
+    const auto& options = folder.options;
+    const auto file = options.getDefaultFile();
+    const auto damaged = "<PROPERTIES>" + Nested (100000) + "</PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (damaged));
+    ASSERT_EQ (::chmod (folder.File ("").getFullPathName().toRawUTF8(), 0555), 0);
+    {
+        const AsAnotherUser user; // as root, the folder's permission would not stop the move
+        EXPECT_FALSE (QelStandalone::SettingsFile::SetAsideIfUnreadable (file));
+        const auto settings = QelStandalone::SettingsFile::Open (options);
+        EXPECT_TRUE (settings->getAllProperties().getAllKeys().isEmpty());
+        settings->setValue ("windowX", 20);
+        settings->saveIfNeeded();
+    }
+    ASSERT_EQ (::chmod (folder.File ("").getFullPathName().toRawUTF8(), 0755), 0);
+    EXPECT_EQ (file.loadFileAsString(), damaged);
+    EXPECT_EQ (folder.File ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
