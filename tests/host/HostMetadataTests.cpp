@@ -69,7 +69,13 @@ TEST_P (HostedMetadata, LoadsAndUnloadsTwentyTimesReportingBusesMidiAndParameter
         EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
         EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
         EXPECT_TRUE (plugin->hasEditor());
-        EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+        // The ring of the current sound (the release, echoes and reverb), which a host needs to
+        // freeze or bounce a track whole; LV2 has no way to carry it.
+        if (GetParam() == Format::VST3)
+        {
+            EXPECT_GT (plugin->getTailLengthSeconds(), 1.0);
+            EXPECT_LT (plugin->getTailLengthSeconds(), 300.0);
+        }
         if (i == 0 || i == 19)
             ExpectParametersMatchTheTable (*plugin);
     }
