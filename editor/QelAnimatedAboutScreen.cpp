@@ -12,6 +12,16 @@ namespace
 // AVX2 is picked at start-up, the others run the same code on narrower registers. Every lane does
 // exactly the arithmetic of a point iterated alone (no fused multiply-add), so the picture is the
 // same on every processor.
+//
+// The clone is picked by the dynamic loader, through a resolver that runs before anything else;
+// the thread sanitizer's runtime is not ready then and the program crashes at start. The thread
+// sanitizer's build keeps the default code only (the address sanitizer's checks both).
+#if defined(__SANITIZE_THREAD__)
+#define WITH_AN_AVX2_CLONE
+#else
+#define WITH_AN_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
 using Doubles = double __attribute__ ((vector_size (32)));
 using Lanes = long long __attribute__ ((vector_size (32)));
 constexpr int vectors = 4, pointsPerVector = 4, pointsPerGroup = vectors * pointsPerVector;
@@ -20,7 +30,7 @@ constexpr int vectors = 4, pointsPerVector = 4, pointsPerGroup = vectors * point
 // the number of steps completed before the one that leaves the radius-2 circle, or maxIterations
 // for points that stay inside. Escaped points keep stepping unseen (towards infinity, then NaN);
 // their count is already taken.
-__attribute__ ((target_clones ("avx2", "default")))
+WITH_AN_AVX2_CLONE
 void EscapeCounts (const double* startX, int count, double startY, double cx, double cy, int* counts)
 {
     constexpr long long limit = QelAnimatedAboutScreen::maxIterations;
@@ -76,7 +86,7 @@ constexpr int pixelsPerVector = 8;
 
 // One row of the target: the mix of two stretched source rows (each padded to whole vectors),
 // premultiplied and so already the colour over black, written as RGB.
-__attribute__ ((target_clones ("avx2", "default")))
+WITH_AN_AVX2_CLONE
 void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
                      juce::uint8* target, int width, int pixelStride)
 {
@@ -106,7 +116,7 @@ void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce:
 // A source row stretched to twice its width, as the taps below would stretch it: target pixel
 // 2k lies a quarter of a pixel before source pixel k, 2k + 1 a quarter after it. `padded` holds
 // source pixel k at k + 1, the edge pixels once more before and after, and whole vectors beyond.
-__attribute__ ((target_clones ("avx2", "default")))
+WITH_AN_AVX2_CLONE
 void DoubleRow (const juce::uint32* padded, int sourceWidth, juce::uint32* target)
 {
     using Order = juce::int32 __attribute__ ((vector_size (32)));
