@@ -22,4 +22,11 @@ if [ "$checked" -eq 0 ]; then
     exit 1
 fi
 echo "$checked pictures compared, $failed differ"
+
+# A layout to preview that is no regular file (here an endless device) is refused unread.
+if timeout 10 "$generator" --preview /dev/zero "$committed" MAIN "$scratch/preview.png" 2> "$scratch/refused.txt" \
+    || ! grep -q "not a regular file" "$scratch/refused.txt"; then
+    echo "klavex-artwork did not refuse /dev/zero as a layout: $(cat "$scratch/refused.txt")"
+    failed=$((failed + 1))
+fi
 [ "$failed" -eq 0 ]

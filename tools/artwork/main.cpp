@@ -8,18 +8,22 @@
 #include "Artwork.h"
 #include "ArtworkKit.h"
 #include "LayoutPreview.h"
+#include "core/UntrustedXml.h"
 
 namespace
 {
 int writePreview (const juce::File& layout, const juce::File& images, const juce::String& page, const juce::File& out)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    if (! layout.existsAsFile())
+    // Only a regular file of a sane size is read (a layout is a few hundred kilobytes).
+    const auto bytes = UntrustedXml::ReadFile (layout, 4 * 1024 * 1024);
+    if (bytes.problem != UntrustedXml::Problem::none)
     {
-        std::cerr << "klavex-artwork: cannot read " << layout.getFullPathName() << "\n";
+        std::cerr << "klavex-artwork: " << bytes.message << "\n";
         return 1;
     }
-    const auto picture = Artwork::previewPage (layout.loadFileAsString(), page, images);
+    const auto text = juce::String::createStringFromData (bytes.data.getData(), static_cast<int> (bytes.data.getSize()));
+    const auto picture = Artwork::previewPage (text, page, images);
     if (! picture.isValid())
     {
         std::cerr << "klavex-artwork: no page named " << page << "\n";
