@@ -27,6 +27,14 @@ bool KlavexAudioProcessor::IsRebuildRow (int index)
 
 void KlavexAudioProcessor::parameterValueChanged (int index, float value)
 {
+    // While compare is held the stored program sounds; the release dispatches what changed.
+    if (comparing.load (std::memory_order_acquire))
+        return;
+    Dispatch (index, value);
+}
+
+void KlavexAudioProcessor::Dispatch (int index, float value)
+{
     if (engine.Current() == nullptr || index < 0 || index >= Klavex::numParameters)
         return;
 

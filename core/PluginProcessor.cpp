@@ -221,8 +221,8 @@ void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
 // again: that would overwrite such a newer value in the parameter itself.
 void KlavexAudioProcessor::ResendAllParameters()
 {
-    for (auto* parameter : getParameters())
-        parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
+    for (int i = 0; i < Klavex::numParameters; ++i)
+        Dispatch (i, GetSoundingValue (i));
 }
 
 void KlavexAudioProcessor::releaseResources()
@@ -317,7 +317,7 @@ void KlavexAudioProcessor::AdoptRebuiltEngine()
     // A rebuilt engine starts from its construction state: give it every current value.
     for (int i = 0; i < Klavex::numParameters; ++i)
         if (! IsRebuildRow (i) && ! IsMutedRow (i))
-            ApplyDirect (i, getParameters().getUnchecked (i)->getValue());
+            ApplyDirect (i, GetSoundingValue (i));
     engine.Current()->BeginBlock();
 }
 
@@ -473,12 +473,12 @@ bool KlavexAudioProcessor::ServicePendingWork()
         const juce::ScopedLock lock (controlLock);
         if (pendingHammerRebuild.exchange (false))
         {
-            RebuildHammerTips (getParameters().getUnchecked (Klavex::HammerTipsHardness)->getValue());
+            RebuildHammerTips (GetSoundingValue (Klavex::HammerTipsHardness));
             found = true;
         }
         if (pendingReverbRebuild.exchange (false))
         {
-            RebuildReverb (getParameters().getUnchecked (Klavex::ReverbSize)->getValue());
+            RebuildReverb (GetSoundingValue (Klavex::ReverbSize));
             found = true;
         }
         engine.CollectRetired();

@@ -3,11 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "core/AudioThreadHandover.h"
+#include "core/EditHistory.h"
 #include "core/Parameters.h"
 #include "core/PendingParameterValues.h"
 #include "effects/AmpSim.h"
@@ -122,6 +124,42 @@ public:
     // The user's data folder: application data + "/Orvanta/Klavex/".
     static juce::String DefaultSettingsFolder();
 
+    //============================================================================== undo (message thread)
+    // The editor's undo history lives here, so that it outlasts the editor. Only the user's edits
+    // in the editor and the program changes made there become steps; what a host's automation or
+    // MIDI changes never does. The audio thread never touches the history.
+    EditHistory::State CaptureEditState();
+    // Around an edit of the editor (a drag's gestures, a click, a menu command): one step from
+    // the state at the outermost Begin to the state at its End. Nested calls count.
+    void BeginEditStep (const juce::String& label);
+    void EndEditStep();
+    // A program change (a selection, an import): `before` and `after` hold the program number and
+    // every value, as CaptureEditState gives them.
+    void RecordProgramChange (const EditHistory::State& before, const EditHistory::State& after,
+                              const juce::String& label = "Program Change");
+    // Restores the state before the last step (after the next undone one). Each parameter the step
+    // changed is set inside a change gesture of its own, so a host's automation and undo follow;
+    // a step that changed the program selects it again, as a program change does, without reading
+    // the bank. False when there was nothing to undo (redo).
+    bool UndoEdit();
+    bool RedoEdit();
+    // Program numbers of the history name other programs once the bank's list changes under them.
+    void ClearEditHistory() { editHistory.Clear(); }
+    const EditHistory& getEditHistory() const noexcept { return editHistory; }
+
+    //============================================================================== compare (message thread)
+    // While compare is held, the current program's stored values sound instead of the edit. The
+    // parameters keep the edit: the host, the plug-in state and the undo history never see the
+    // stored values, and releasing brings back the exact edit. Changes made to the parameters
+    // meanwhile (automation, MIDI) are heard from the release on. Does nothing when the current
+    // program has no stored values.
+    void BeginCompare();
+    void EndCompare();
+    bool isComparing() const noexcept { return comparing.load (std::memory_order_acquire); }
+    // What the sound is made of: the compared value while compare is held, else the parameter's.
+    // Any thread.
+    float GetSoundingValue (int index) const;
+
     //============================================================================== inspection
     float getInternalSampleRate() const noexcept { return internalSampleRate; }
     int getHoldSamples() const noexcept { return holdSamples; }
@@ -216,6 +254,12 @@ private:
 
     std::unique_ptr<ServiceTimer> serviceTimer;
 
+    EditHistory editHistory; // message thread
+    void RestoreEditState (const EditHistory::State& target, const EditHistory::State& current);
+    // Compare: set on the message thread; read on the audio thread (a rebuilt engine's values).
+    std::atomic<bool> comparing { false };
+    std::array<std::atomic<float>, Klavex::numParameters> comparedValues {};
+
     // The thread that ran the last block. Hosts apply automation on that thread just before the
     // block (outside processBlock), so such changes must take the audio-thread path too.
     std::atomic<std::thread::id> audioThreadId {};
@@ -234,6 +278,7 @@ private:
     void ConnectMutedRows();
 
     // Dispatch (parameter index, normalised value).
+    void Dispatch (int index, float value);         // any thread: the sound follows the value
     void ApplyDirect (int index, float value);      // audio thread
     void QueueMuted (int index, float value);       // any thread
     void RebuildHammerTips (float value);           // non-audio thread, controlLock held

@@ -76,7 +76,7 @@ void KlavexAudioProcessor::InstallRetunedEngine (std::unique_ptr<CQelVrk> newEng
 {
     // The combs are rebuilt here, where allocating is allowed; the audio thread applies every
     // other setting when it adopts the engine.
-    newEngine->SetHammerTipsHardness (getParameters().getUnchecked (Klavex::HammerTipsHardness)->getValue());
+    newEngine->SetHammerTipsHardness (GetSoundingValue (Klavex::HammerTipsHardness));
     engine.CollectRetired();
     engine.Publish (std::move (newEngine));
 }

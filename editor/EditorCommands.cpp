@@ -28,7 +28,9 @@ enum FileMenuItem
     renameProgram = 4,
     usersManual = 10,
     aboutKlavex = 11,
-    toggleKeyboard = 20 // the standalone program's only
+    toggleKeyboard = 20, // the standalone program's only
+    undoEdit = 30,
+    redoEdit = 31
 };
 } // namespace
 
@@ -37,7 +39,7 @@ enum FileMenuItem
 double KlavexAudioProcessorEditor::WidgetValueOfParameter (int index) const
 {
     const auto& row = Klavex::Parameters[index];
-    const double normalised = processor.getParameters()[index]->getValue();
+    const double normalised = processor.GetSoundingValue (index); // the stored program's while comparing
     double plain = row.minValue + normalised * (row.maxValue - row.minValue);
     if (juce::String (row.paramID).startsWith ("cmb"))
         plain += 1.0;
@@ -122,6 +124,8 @@ void KlavexAudioProcessorEditor::HandleCommand (const juce::String& id, double v
 
     if (id == "cmb_FileMenu")
         HandleFileMenu ((int) value);
+    else if (id == "btn_Compare")
+        value > 0.0 ? processor.BeginCompare() : processor.EndCompare();
     else if (id == "btn_Cowbell")
         processor.PlayCowbell();
     else if (Klavex::getParameterIndexFromID (id) >= 0)
@@ -203,20 +207,28 @@ bool KlavexAudioProcessorEditor::HandleProgramCommand (const juce::String& id, d
     if (id == "btn_Prev")
     {
         if (current >= 1)
-            processor.setCurrentProgram (current - 1);
+            SelectProgram (current - 1);
     }
     else if (id == "btn_Next")
     {
         if (current + 1 < processor.getProgramManager()->GetProgramList().size())
-            processor.setCurrentProgram (current + 1);
+            SelectProgram (current + 1);
     }
     else if (id == "btn_Write")
         OpenProgramNameEntry();
     else if (id == "cmb_SelectProgram")
-        processor.setCurrentProgram ((int) value - 1);
+        SelectProgram ((int) value - 1);
     else
         return false;
     return true;
+}
+
+void KlavexAudioProcessorEditor::SelectProgram (int index)
+{
+    const auto before = processor.CaptureEditState();
+    processor.setCurrentProgram (index);
+    processor.RecordProgramChange (before, processor.CaptureEditState());
+    ShowUndoMenuItems();
 }
 
 MobileStyleTextEditor& KlavexAudioProcessorEditor::ReplaceTextEntry (int maximumLength)
@@ -343,7 +355,15 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
     switch (itemID)
     {
         case initializeProgram:
+            processor.BeginEditStep ("Initialize Program");
             programs->RecallInitializedProgram();
+            processor.EndEditStep();
+            break;
+        case undoEdit:
+            processor.UndoEdit();
+            break;
+        case redoEdit:
+            processor.RedoEdit();
             break;
         case renameProgram:
             if (CurrentProgramName().isNotEmpty())
@@ -363,8 +383,10 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
                               if (! ok)
                                   return;
                               programs->ReloadFactoryBank();
+                              processor.ClearEditHistory(); // its program numbers name other programs now
                               FillProgramLists();
                               processor.setCurrentProgram (0);
+                              ShowUndoMenuItems();
                           });
             break;
         case usersManual:
@@ -380,6 +402,47 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
         default:
             break;
     }
+    ShowUndoMenuItems();
+}
+
+void KlavexAudioProcessorEditor::ShowUndoMenuItems()
+{
+    auto* menu = dynamic_cast<QelCustomComboBox*> (
+        pluginUI->getChildComponentByID ("cmb_FileMenu", pluginUI->tabs->getTabContentComponentByTabName ("MAIN")));
+    if (menu == nullptr)
+        return;
+    const auto& history = processor.getEditHistory();
+    for (int i = 0; i < menu->getNumItems(); ++i)
+    {
+        auto* item = menu->getItem (i);
+        const bool undo = item->getItemId() == undoEdit;
+        if (! undo && item->getItemId() != redoEdit)
+            continue;
+        const auto* step = undo ? history.NextUndo() : history.NextRedo();
+        const juce::String verb (undo ? "Undo" : "Redo");
+        // What the command would take back or do again: "Undo Delay Level".
+        const auto text = step != nullptr ? verb + " " + juce::String (step->label) : verb;
+        if (item->getText() != text)
+            item->setText (text, juce::dontSendNotification);
+        // A disabled entry is drawn dimmed and hears no clicks.
+        item->setEnabled (step != nullptr && ! history.IsGroupOpen());
+    }
+}
+
+bool KlavexAudioProcessorEditor::HandleUndoKey (const juce::KeyPress& key)
+{
+    // Ctrl+Z undoes, Ctrl+Shift+Z redoes (Cmd on a Mac). Text entries answer their own keys first.
+    const auto modifiers = key.getModifiers();
+    if (dialog->isVisible() || (textEntry != nullptr && textEntry->isVisible()))
+        return false;
+    if (! modifiers.isCommandDown() || modifiers.isAltDown() || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) != 'z')
+        return false;
+    if (modifiers.isShiftDown())
+        processor.RedoEdit();
+    else
+        processor.UndoEdit();
+    ShowUndoMenuItems();
+    return true;
 }
 
 void KlavexAudioProcessorEditor::OfferKeyboardToggle (bool keyboardShown, std::function<void()> toggle)
@@ -408,6 +471,7 @@ void KlavexAudioProcessorEditor::DeleteCurrentProgram()
     // overwrites a bank it could not read; an empty bank gets "DEFAULT PROGRAM". The program that
     // takes the deleted one's place is selected and sounds.
     const int next = processor.getProgramManager()->DeleteProgram (processor.getCurrentProgram());
+    processor.ClearEditHistory(); // its program numbers name other programs now
     FillProgramLists();
     if (next >= 0)
         processor.setCurrentProgram (next);
@@ -424,13 +488,21 @@ void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id,
         value -= 1.0;
     const float normalised = (float) ((value - row.minValue) / (row.maxValue - row.minValue));
     auto* parameter = processor.getParameters()[index];
+    // A click or a list choice is an undo step of its own; a drag's values belong to its step.
     const bool ownGesture = openGestures[(size_t) index] == 0;
     if (ownGesture)
+    {
+        processor.BeginEditStep (row.paramName);
         parameter->beginChangeGesture();
+    }
     parameter->setValue (normalised);
     parameter->sendValueChangedMessageToListeners (normalised);
     if (ownGesture)
+    {
         parameter->endChangeGesture();
+        processor.EndEditStep();
+        ShowUndoMenuItems();
+    }
     ShowBubbleForParameter (id, value);
 }
 
@@ -441,15 +513,28 @@ void KlavexAudioProcessorEditor::HandleGesture (const juce::String& id, bool sta
         return;
     auto& open = openGestures[(size_t) index];
     auto* parameter = processor.getParameters()[index];
+    // The whole drag is one undo step, from its first gesture's begin to its last one's end.
     if (starting && open++ == 0)
+    {
+        processor.BeginEditStep (Klavex::Parameters[index].paramName);
         parameter->beginChangeGesture();
+    }
     else if (! starting && open > 0 && --open == 0)
+    {
         parameter->endChangeGesture();
+        processor.EndEditStep();
+        ShowUndoMenuItems();
+    }
 }
 
 void KlavexAudioProcessorEditor::EndOpenGestures()
 {
     for (int index = 0; index < Klavex::numParameters; ++index)
+    {
         if (std::exchange (openGestures[(size_t) index], 0) > 0)
+        {
             processor.getParameters()[index]->endChangeGesture();
+            processor.EndEditStep();
+        }
+    }
 }

@@ -41,6 +41,9 @@ KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& ow
     if (processor.isMobileStandalone)
         designHeight = 768;
     addActionListener (this);
+    // A click anywhere in the window (on a control that takes no focus itself) focuses the editor,
+    // so that its keys (Escape, undo and redo) reach it inside a host too.
+    setWantsKeyboardFocus (true);
     setSize (designWidth, designHeight);
     MakeUI();
     ShowDataNotices();
@@ -75,6 +78,7 @@ KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
         pluginUI->onGesture = nullptr;
     }
     EndOpenGestures(); // closed in the middle of a drag: the host must not wait for its end
+    processor.EndCompare(); // closed while compare is held: the edit sounds again
     bubble.reset();
     keyboard.reset();
     aboutScreen.reset();
@@ -147,6 +151,7 @@ void KlavexAudioProcessorEditor::MakeUI()
 
     FillProgramLists();
     ShowGlobalOptions();
+    ShowUndoMenuItems();
     actionListenerCallback ("UpdateUI");
 
     if (processor.isMobileStandalone)
@@ -222,6 +227,8 @@ void KlavexAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     if (pressed == nullptr || pressed == this)
         return;
     const auto id = pressed->getComponentID();
+    if (id == "cmb_FileMenu")
+        ShowUndoMenuItems(); // the history may have changed without the editor (an import)
     const int index = Klavex::getParameterIndexFromID (id);
     if (index < 0)
         return;
@@ -240,8 +247,10 @@ bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Compon
 
 bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress (juce::KeyPress::escapeKey) || pluginUI == nullptr)
+    if (pluginUI == nullptr)
         return false;
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+        return HandleUndoKey (key);
     if (aboutScreen != nullptr && aboutScreen->isVisible())
     {
         aboutScreen->Close();

@@ -47,7 +47,7 @@ public:
     // Listens to the dialog's keys: notes that the dialog, open, answers this one.
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     // Escape closes the about screen, the manual and the settings pages, as their close buttons
-    // do; the dialog and the text entries answer it themselves.
+    // do; the dialog and the text entries answer it themselves. Ctrl+Z undoes, Ctrl+Shift+Z redoes.
     bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
     void actionListenerCallback (const juce::String& message) override;
@@ -120,6 +120,11 @@ private:
     void OpenSearchEntry();
     void SearchManual (const juce::String& text);
     void HandleFileMenu (int itemID);
+    // A program chosen in the editor (list, previous, next): an undo step.
+    void SelectProgram (int index);
+    // The file menu's "Undo ..." and "Redo ..." entries: what they would do, dimmed when nothing.
+    void ShowUndoMenuItems();
+    bool HandleUndoKey (const juce::KeyPress& key);
     void DeleteCurrentProgram();
     void SetParameterFromWidget (const juce::String& parameterID, double value);
     // A widget's drag begins or ends: the host hears one change gesture for the whole drag.

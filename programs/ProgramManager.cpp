@@ -237,6 +237,15 @@ bool QelProgramManager::IsProgramChanged (int index) const
     return false;
 }
 
+bool QelProgramManager::GetStoredValues (int index, ProgramValues::RecalledValues& values) const
+{
+    const juce::ScopedLock lock (programsLock);
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (recalled.size())) || ! recalled[static_cast<size_t> (index)].inBank)
+        return false;
+    values = recalled[static_cast<size_t> (index)].values;
+    return true;
+}
+
 bool QelProgramManager::GetProgramId (int index, int& id) const
 {
     const juce::ScopedLock lock (programsLock);

@@ -63,6 +63,9 @@ public:
     int FindProgramNamed (const juce::String& name) const;
     // True when a parameter differs from what recalling the program at `index` sets.
     bool IsProgramChanged (int index) const;
+    // What recalling the program at `index` sets, from memory (the editor's compare). False when
+    // the index is outside the list or the bank holds no such program.
+    bool GetStoredValues (int index, ProgramValues::RecalledValues& values) const;
     // Renames the program at `index` (the name trimmed); false when the name is empty, the index
     // is outside the list or the bank cannot be written.
     bool ChangeProgramName (int index, const juce::String& name);

@@ -304,7 +304,11 @@ void PluginUI::buildSingleImgButton (const WidgetLayout& layout)
     button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     if (! layout.flag ("Mouse", true))
         button->setInterceptsMouseClicks (false, false);
-    button->onClick = [this, id = layout.id] { notify (id, 0.0); };
+    // A momentary button reports 1 while held and 0 at the release; others report clicks.
+    if (layout.flag ("Momentary", false))
+        button->onPress = [this, id = layout.id] (bool held) { notify (id, held ? 1.0 : 0.0); };
+    else
+        button->onClick = [this, id = layout.id] { notify (id, 0.0); };
     place (*button, layout);
 }
 

@@ -130,6 +130,7 @@ TEST_F (ShippedLayout, FixedWidgetsStandAtTheirBoundsWithTheirTypes)
         { "btn_Write", "MAIN", "SingleImgButton", 638, 20, 32, 32 },
         { "btn_Prev", "MAIN", "SingleImgButton", 672, 20, 32, 32 },
         { "btn_Next", "MAIN", "SingleImgButton", 710, 20, 32, 32 },
+        { "btn_Compare", "MAIN", "SingleImgButton", 750, 20, 32, 32 },
         { "cmb_FileMenu", "MAIN", "CustomComboBox", 356, 22, 34, 34 },
         { "btn_Help", "MAIN", "SingleImgButton", 920, 85, 40, 40 },
         { "btn_Settings", "MAIN", "SingleImgButton", 970, 85, 40, 40 },
@@ -220,7 +221,7 @@ TEST_F (ShippedLayout, ListsCarryTheirItemsAndDefaults)
     channels.add ("17:OMNI");
 
     const std::pair<const char*, juce::String> table[] {
-        { "cmb_FileMenu", "1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|10:User's Manual|11:About Klavex" },
+        { "cmb_FileMenu", "30:Undo|31:Redo|0:-|1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|10:User's Manual|11:About Klavex" },
         { "cmb_WahType", "1:LFO|2:Dynamic|3:Manual" },
         { "cmb_AmpType", "1:TWIN|2:JCM|3:AC|4:RJC|5:BASS" },
         { "cmb_GlobalTuning", tuning.joinIntoString ("|") },
@@ -365,7 +366,7 @@ TEST_F (ShippedLayout, EveryNamedPictureIsEmbeddedAtTheSizeItsWidgetNeeds)
         "a01_brilliant.png", "a02_treble.png", "a03_medium.png", "a04_soft.png", "a05_cd.png", "a06_ab.png",
         "DamperKnob.png",
         "menu.png", "add_w64.png", "arrow_left_w128.png", "arrow_right_w128.png",
-        "text_w256.png", "gears_w128.png", "cancel_w128.png", "search_w256.png",
+        "text_w256.png", "gears_w128.png", "cancel_w128.png", "search_w256.png", "compare_w64.png",
     };
     EXPECT_EQ (checked, expected);
 }

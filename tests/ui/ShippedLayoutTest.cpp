@@ -34,7 +34,7 @@ TEST (ShippedLayout, BuildsItsPagesAndInstrumentWidgetsFromTheEmbeddedResources)
     ASSERT_NE (damper, nullptr);
     EXPECT_EQ (damper->getTravel(), 222 - 66);
 
-    for (const auto* id : { "btn_OpenMenu", "btn_Write", "btn_Prev", "btn_Next", "btn_Help", "btn_Settings" })
+    for (const auto* id : { "btn_OpenMenu", "btn_Write", "btn_Prev", "btn_Next", "btn_Compare", "btn_Help", "btn_Settings" })
         EXPECT_NE (dynamic_cast<SingleFrameImgButton*> (ui.getChildComponentByID (id, main)), nullptr) << id;
     EXPECT_NE (dynamic_cast<PluginUI::ClickableLabel*> (ui.getChildComponentByID ("btn_Cowbell", main)), nullptr);
 

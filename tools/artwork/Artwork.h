@@ -36,7 +36,7 @@ const std::vector<ToneTab>& toneTabs();  // Brilliant, Treble, Medium, Soft, C/D
 juce::Image paintDamperThumb();
 
 // White icons on transparency, square, drawn scaled to their buttons.
-enum class Icon { menu, add, arrowLeft, arrowRight, text, gears, cancel, search };
+enum class Icon { menu, add, arrowLeft, arrowRight, text, gears, cancel, search, compare };
 juce::Image paintIcon (Icon icon, int size);
 
 // The start-up picture, 674 x 348.

@@ -110,6 +110,27 @@ juce::Path iconPath (Icon icon)
         case Icon::cancel:
             return strokesInRing ({ 32.0f, 32.0f, 68.0f, 68.0f }, { 68.0f, 32.0f, 32.0f, 68.0f }, 11.0f, 6.0f, 7.0f);
 
+        case Icon::compare:
+        {
+            // "A|B" in a rounded frame: the stored program against the edit.
+            juce::Path frame;
+            frame.addRoundedRectangle (7.0f, 17.0f, 86.0f, 66.0f, 12.0f);
+            path = strokeOf (frame, 7.0f);
+            juce::Path divider;
+            divider.startNewSubPath (50.0f, 30.0f);
+            divider.lineTo (50.0f, 70.0f);
+            path.addPath (strokeOf (divider, 5.0f));
+            const auto font = Fonts::caption (48.0f);
+            for (auto [letter, centreX] : { std::pair { "A", 30.0f }, { "B", 70.0f } })
+            {
+                auto glyph = trackedTextPath (letter, font, 0.0f);
+                const auto box = glyph.getBounds();
+                glyph.applyTransform (juce::AffineTransform::translation (centreX - box.getCentreX(), 50.0f - box.getCentreY()));
+                path.addPath (glyph);
+            }
+            return path;
+        }
+
         case Icon::search:
         {
             juce::Path ring;

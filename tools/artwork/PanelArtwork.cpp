@@ -87,8 +87,9 @@ juce::Image paintMainPage()
     drawTrackedText (g, "ELECTRIC CLAVINET MODEL", Fonts::caption (14.0f), { 31.0f, 88.0f, 300.0f, 16.0f },
                      juce::Justification::centredLeft, 2.6f, Palette::brass.withAlpha (0.85f));
 
-    // Display window behind the menu, program list, write, previous and next (x 356..742, y 20..52).
-    drawRecess (g, { 346.0f, 12.0f, 406.0f, 48.0f }, 5.0f, juce::Colour (0xff0e0d0c));
+    // Display window behind the menu, program list, write, previous, next and compare (x 356..782,
+    // y 20..52).
+    drawRecess (g, { 346.0f, 12.0f, 446.0f, 48.0f }, 5.0f, juce::Colour (0xff0e0d0c));
     // Plate behind the maker's logo (drawn by the editor at 862, 15; 150 x 50, grey at rest), the
     // volume knob and the help and settings buttons (x 865..1010, y 78..128).
     drawRecess (g, { 854.0f, 8.0f, 164.0f, 122.0f }, 6.0f, juce::Colour (0xff121110));

@@ -26,6 +26,7 @@ std::vector<Picture> allPictures()
         { "gears_w128.png", { Icon::gears, 128 } },
         { "cancel_w128.png", { Icon::cancel, 128 } },
         { "search_w256.png", { Icon::search, 256 } },
+        { "compare_w64.png", { Icon::compare, 64 } },
     };
     for (const auto& [name, icon] : icons)
         pictures.push_back ({ name, [icon = icon] { return paintIcon (icon.first, icon.second); } });
