@@ -176,7 +176,10 @@ bool MainContent::KeysChanged (const std::function<bool (int keyCode)>& isDown)
 
 bool MainContent::KeyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress (juce::KeyPress::escapeKey))
+    // Escape, and Ctrl+Z / Ctrl+Shift+Z (undo, redo), are the editor's.
+    const bool undoKey = key.getModifiers().isCommandDown()
+                         && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == 'z';
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey) || undoKey)
     {
         // A key typed while the editor or one of its parts had the focus has been there already.
         const auto* focused = juce::Component::getCurrentlyFocusedComponent();

@@ -224,6 +224,28 @@ TEST_F (WindowFixture, EscapeTypedIntoTheWindowReachesTheEditor)
     }
 }
 
+// Ctrl+Z and Ctrl+Shift+Z typed into the window undo and redo, whether the editor or the window
+// has the focus.
+TEST_F (WindowFixture, UndoKeysTypedIntoTheWindowReachTheEditor)
+{
+    Open();
+    auto& editor = Editor();
+    auto& treble = *editor.getAudioProcessor()->getParameters()[Klavex::Treble];
+    for (auto* focus : { static_cast<juce::Component*> (&editor), static_cast<juce::Component*> (window.get()) })
+    {
+        focus->grabKeyboardFocus();
+        const float before = treble.getValue();
+        editor.HandleCommand ("btn_Treble", before > 0.5f ? 0.0 : 1.0);
+        const float after = treble.getValue();
+        ASSERT_NE (after, before);
+        EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_EQ (treble.getValue(), before);
+        EXPECT_TRUE (window->getPeer()->handleKeyPress (
+            juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_EQ (treble.getValue(), after);
+    }
+}
+
 // Escape closes the device settings page as its close button does, whether the editor, the window
 // or a list of the settings panel has the focus.
 TEST_F (WindowFixture, EscapeTypedIntoTheWindowClosesTheDeviceSettingsPage)
