@@ -11,6 +11,7 @@ const char* routingLayout = R"(
   <Parameter ID="btn_Latch" Type="ImgButton" Width="20" Height="30"><ImgButton ButtonImage="button.png" ButtonType="Latch" Frames="2"/></Parameter>
   <Parameter ID="btn_Push" Type="ImgButton" Width="20" Height="30"><ImgButton ButtonImage="button.png"/></Parameter>
   <Parameter ID="btn_Icon" Type="SingleImgButton" Width="20" Height="20"><SingleImgButton ButtonImage="icon.png"/></Parameter>
+  <Parameter ID="btn_Hold" Type="SingleImgButton" Width="20" Height="20"><SingleImgButton ButtonImage="icon.png" Momentary="True"/></Parameter>
   <Parameter ID="btn_Rocker" Type="RockerSwitch" Width="80" Height="30" Default="1"/>
   <Parameter ID="btn_Tick" Label="Tick" Type="ToggleButton" Width="60" Height="20"/>
   <Parameter ID="btn_Radio" Label="R" Type="RadioButton" Width="30" Height="20"><RadioButton GroupID="3"/></Parameter>
@@ -80,6 +81,17 @@ TEST_F (RoutingFixture, UserActionsProduceTheirValueNotifications)
         { "single image button dragged", [&] {
               auto& b = widget<SingleFrameImgButton> ("btn_Icon");
               b.mouseUp (mouseEvent (b, { 5.0f, 5.0f }, {}, true)); }, {} },
+        { "held single image button pressed", [&] {
+              auto& b = widget<SingleFrameImgButton> ("btn_Hold");
+              b.mouseDown (mouseEvent (b, {}));
+              EXPECT_TRUE (b.isHeld()); }, { { "QTST", "btn_Hold", 1.0 } } },
+        { "held single image button let go elsewhere after a drag", [&] {
+              auto& b = widget<SingleFrameImgButton> ("btn_Hold");
+              b.mouseUp (mouseEvent (b, { 60.0f, 60.0f }, {}, true));
+              EXPECT_FALSE (b.isHeld()); }, { { "QTST", "btn_Hold", 0.0 } } },
+        { "held single image button: a release without a press", [&] {
+              auto& b = widget<SingleFrameImgButton> ("btn_Hold");
+              b.mouseUp (mouseEvent (b, {}, {})); }, {} },
         { "rocker switched off", [&] { click (widget<QelRockerSwitch> ("btn_Rocker")); }, { { "QTST", "btn_Rocker", 0.0 } } },
         { "rocker right-clicked", [&] { click (widget<QelRockerSwitch> ("btn_Rocker"), {}, juce::ModifierKeys::rightButtonModifier); }, {} },
         { "tick box ticked", [&] { widget<juce::ToggleButton> ("btn_Tick").triggerClick(); pumpMessages(); }, { { "QTST", "btn_Tick", 1.0 } } },
