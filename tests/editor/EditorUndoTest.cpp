@@ -133,7 +133,9 @@ TEST_F (EditorUndo, ANewEditDropsRedoAndTheNewest100StepsAreKept)
     EditorTest::Pump (20);
     EXPECT_EQ (History().RedoCount(), 0u) << "a new edit drops what could have been redone";
     EXPECT_FALSE (MenuItem (redoItem).isEnabled());
-    EXPECT_FALSE (Redo() && History().RedoCount() > 0);
+    const auto values = Values();
+    Redo();
+    EXPECT_EQ (Values(), values) << "nothing to redo";
     EXPECT_EQ (History().UndoCount(), 98u);
 
     int undone = 0;
@@ -141,6 +143,18 @@ TEST_F (EditorUndo, ANewEditDropsRedoAndTheNewest100StepsAreKept)
         ++undone;
     EXPECT_EQ (undone, 98);
     EXPECT_FALSE (MenuItem (undoItem).isEnabled());
+}
+
+TEST_F (EditorUndo, InitializeProgramIsOneStep)
+{
+    Open();
+    const auto before = Values();
+    Command ("cmb_FileMenu", 1); // Initialize Program
+    ASSERT_NE (Values(), before) << "the first program is no default sound";
+    EXPECT_EQ (History().UndoCount(), 1u);
+    EXPECT_EQ (MenuItem (undoItem).getText(), "Undo Initialize Program");
+    ASSERT_TRUE (Undo());
+    EXPECT_EQ (Values(), before);
 }
 
 TEST_F (EditorUndo, TheHistoryOutlivesTheEditor)
