@@ -25,8 +25,17 @@ void EditHistory::Begin (std::string label, State before)
 
 void EditHistory::End (State after)
 {
+    const std::vector<bool> all (after.values.size(), true);
+    End (std::move (after), all);
+}
+
+void EditHistory::End (State after, const std::vector<bool>& edited)
+{
     if (openGroups == 0 || --openGroups > 0)
         return;
+    for (std::size_t i = 0; i < after.values.size() && i < group.before.values.size(); ++i)
+        if (i >= edited.size() || ! edited[i])
+            after.values[i] = group.before.values[i];
     Record (std::move (group.label), std::move (group.before), std::move (after));
     group = {};
 }

@@ -45,6 +45,10 @@ public:
     // ignored.
     void Begin (std::string label, State before);
     void End (State after);
+    // As End, counting only the values marked in `edited` (one flag per value): the others keep
+    // their `before` values in the step, so that what changed them meanwhile (a host's automation
+    // during a drag) is no part of it and an undo leaves them alone.
+    void End (State after, const std::vector<bool>& edited);
     bool IsGroupOpen() const noexcept { return openGroups > 0; }
 
     // The steps an Undo or a Redo would take, or null. Valid until the history changes.

@@ -130,8 +130,11 @@ public:
     // MIDI changes never does. The audio thread never touches the history.
     EditHistory::State CaptureEditState();
     // Around an edit of the editor (a drag's gestures, a click, a menu command): one step from
-    // the state at the outermost Begin to the state at its End. Nested calls count.
+    // the state at the outermost Begin to the state at its End. Nested calls count. Only the
+    // parameters the editor marks as set by it count: what a host's automation changes meanwhile
+    // is left out of the step.
     void BeginEditStep (const juce::String& label);
+    void MarkEditedInStep (int index);
     void EndEditStep();
     // A program change (a selection, an import): `before` and `after` hold the program number and
     // every value, as CaptureEditState gives them.
@@ -255,6 +258,7 @@ private:
     std::unique_ptr<ServiceTimer> serviceTimer;
 
     EditHistory editHistory; // message thread
+    std::vector<bool> editedInStep; // per parameter: set by the editor inside the open step
     void RestoreEditState (const EditHistory::State& target, const EditHistory::State& current);
     // Compare: set on the message thread; read on the audio thread (a rebuilt engine's values).
     std::atomic<bool> comparing { false };

@@ -18,13 +18,21 @@ EditHistory::State KlavexAudioProcessor::CaptureEditState()
 
 void KlavexAudioProcessor::BeginEditStep (const juce::String& label)
 {
+    if (! editHistory.IsGroupOpen())
+        editedInStep.assign ((size_t) Klavex::numParameters, false);
     editHistory.Begin (label.toStdString(), CaptureEditState());
+}
+
+void KlavexAudioProcessor::MarkEditedInStep (int index)
+{
+    if (editHistory.IsGroupOpen() && juce::isPositiveAndBelow (index, (int) editedInStep.size()))
+        editedInStep[(size_t) index] = true;
 }
 
 void KlavexAudioProcessor::EndEditStep()
 {
     if (editHistory.IsGroupOpen())
-        editHistory.End (CaptureEditState());
+        editHistory.End (CaptureEditState(), editedInStep);
 }
 
 void KlavexAudioProcessor::RecordProgramChange (const EditHistory::State& before, const EditHistory::State& after,

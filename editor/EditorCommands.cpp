@@ -357,6 +357,8 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
         case initializeProgram:
             processor.BeginEditStep ("Initialize Program");
             programs->RecallInitializedProgram();
+            for (int index = 0; index < Klavex::numParameters; ++index)
+                processor.MarkEditedInStep (index);
             processor.EndEditStep();
             break;
         case undoEdit:
@@ -497,6 +499,7 @@ void KlavexAudioProcessorEditor::SetParameterFromWidget (const juce::String& id,
     }
     parameter->setValue (normalised);
     parameter->sendValueChangedMessageToListeners (normalised);
+    processor.MarkEditedInStep (index);
     if (ownGesture)
     {
         parameter->endChangeGesture();

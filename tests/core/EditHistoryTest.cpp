@@ -32,6 +32,22 @@ TEST (EditHistory, AGroupIsOneStepFromItsBeginToItsOutermostEnd)
     EXPECT_FALSE (history.IsGroupOpen());
 }
 
+// Values changed during a group by others than the edit (a host's automation during a drag) keep
+// their values from before in the step, so neither undo nor redo touches them.
+TEST (EditHistory, AGroupCountsOnlyTheValuesMarkedAsEdited)
+{
+    EditHistory history;
+    history.Begin ("drag", { 0, { 0.1f, 0.5f, 1.0f } });
+    history.End ({ 0, { 0.3f, 0.9f, 0.0f } }, { true, false });
+    ASSERT_EQ (history.UndoCount(), 1u);
+    EXPECT_EQ (history.NextUndo()->after, EditHistory::State ({ 0, { 0.3f, 0.5f, 1.0f } }))
+        << "unmarked values, and values past the marks, as they were";
+
+    history.Begin ("automation only", { 0, { 0.3f, 0.5f, 1.0f } });
+    history.End ({ 0, { 0.3f, 0.7f, 1.0f } }, { false, false, false });
+    EXPECT_EQ (history.UndoCount(), 1u) << "no step when nothing marked changed";
+}
+
 TEST (EditHistory, UndoAndRedoWalkTheStepsAndANewEditDropsTheRedoSide)
 {
     EditHistory history;

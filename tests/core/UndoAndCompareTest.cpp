@@ -105,11 +105,19 @@ TEST (Undo, RestoresEachChangedValueInAGestureOfItsOwnAndLeavesTheHostsChanges)
     auto& p = s.p;
     const auto before = Values (p);
 
+    // What the editor does around a drag: each value it sets marked as its own.
+    const auto edit = [&p] (int index, float v)
+    {
+        SetFromHost (p, index, v);
+        p.MarkEditedInStep (index);
+    };
     p.BeginEditStep ("Damper");
-    SetFromHost (p, Klavex::Damper, 0.25f);
-    SetFromHost (p, Klavex::Damper, 0.625f); // a drag's values
-    SetFromHost (p, Klavex::CD, before[Klavex::CD] > 0.5f ? 0.0f : 1.0f);
+    edit (Klavex::Damper, 0.25f);
+    edit (Klavex::Damper, 0.625f); // a drag's values
+    SetFromHost (p, Klavex::ReverbLevel, 0.875f); // the host's automation during the drag
+    edit (Klavex::CD, before[Klavex::CD] > 0.5f ? 0.0f : 1.0f);
     p.EndEditStep();
+    const float automatedReverb = p.getParameters()[Klavex::ReverbLevel]->getValue();
     const auto after = Values (p);
     SetFromHost (p, Klavex::Volume, 0.375f); // the host's automation since
     const float hostVolume = p.getParameters()[Klavex::Volume]->getValue();
@@ -124,9 +132,9 @@ TEST (Undo, RestoresEachChangedValueInAGestureOfItsOwnAndLeavesTheHostsChanges)
     };
     EXPECT_EQ (log.events, expected);
     auto restored = before;
-    restored[Klavex::Volume] = Values (p)[Klavex::Volume];
-    EXPECT_EQ (Values (p), restored) << "the step's values exactly as they were";
-    EXPECT_EQ (p.getParameters()[Klavex::Volume]->getValue(), hostVolume) << "the host's change stays";
+    restored[Klavex::Volume] = hostVolume;
+    restored[Klavex::ReverbLevel] = automatedReverb;
+    EXPECT_EQ (Values (p), restored) << "the step's values exactly as they were, the host's changes as the host left them";
     EXPECT_FALSE (p.UndoEdit()) << "one step only";
 
     log.events.clear();
@@ -159,6 +167,7 @@ TEST (Undo, AProgramChangeComesBackWithTheValuesItHad)
     const auto original = Values (p);
     p.BeginEditStep ("Overdrive");
     SetFromHost (p, Klavex::Overdrive, 0.875f); // an edit of program 0, not stored
+    p.MarkEditedInStep (Klavex::Overdrive);
     p.EndEditStep();
     const auto edited = Values (p);
 
