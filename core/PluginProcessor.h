@@ -259,7 +259,8 @@ private:
 
     EditHistory editHistory; // message thread
     std::vector<bool> editedInStep; // per parameter: set by the editor inside the open step
-    void RestoreEditState (const EditHistory::State& target, const EditHistory::State& current);
+    // Sets the values that differ between `target` and `other` (the step's other side) to `target`'s.
+    void RestoreEditState (const EditHistory::State& target, const EditHistory::State& other);
     // Compare: set on the message thread; read on the audio thread (a rebuilt engine's values).
     std::atomic<bool> comparing { false };
     std::array<std::atomic<float>, Klavex::numParameters> comparedValues {};
