@@ -28,7 +28,11 @@ enum FileMenuItem
     renameProgram = 4,
     usersManual = 10,
     aboutKlavex = 11,
-    toggleKeyboard = 20 // the standalone program's only
+    toggleKeyboard = 20, // the standalone program's only
+    exportProgram = 40,
+    importPrograms = 41,
+    exportBank = 42,
+    importBank = 43
 };
 } // namespace
 
@@ -366,6 +370,14 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
                               FillProgramLists();
                               processor.setCurrentProgram (0);
                           });
+            break;
+        case exportProgram:
+        case exportBank:
+            AskForExportFile (itemID == exportBank);
+            break;
+        case importPrograms:
+        case importBank:
+            AskForImportFiles (itemID == importBank);
             break;
         case usersManual:
             pluginUI->setCurrentTabByName ("HELP");

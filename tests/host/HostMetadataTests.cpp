@@ -81,4 +81,34 @@ TEST_P (HostedMetadata, LoadsAndUnloadsTwentyTimesReportingBusesMidiAndParameter
     }
 }
 
+// A host lists the bank's programs by name (a new instance has the factory bank, in its order) and
+// recalls them: VST3 through the program list and its program parameter, LV2 as presets.
+TEST_P (HostedMetadata, ListsTheBanksProgramsByNameAndRecallsThem)
+{
+    const juce::StringArray factoryNames { "This is Qel Klavex", "Sirius", "Outta Space", "Jiminet", "Trampled",
+                                           "Very superstitious", "The ballad", "Burning lamp", "Wannabe Guitar",
+                                           "The duck", "Get up" };
+    auto plugin = Load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), factoryNames.size());
+    juce::StringArray listed;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        listed.add (plugin->getProgramName (i));
+    EXPECT_EQ (listed, factoryNames);
+
+    const auto values = [&plugin] {
+        std::vector<float> v;
+        for (auto* parameter : InstrumentParameters (*plugin))
+            v.push_back (parameter->getValue());
+        return v;
+    };
+    const auto first = values();
+    plugin->setCurrentProgram (3);
+    // The change reaches the plug-in, and its new values come back, through the message thread.
+    for (int i = 0; i < 100 && values() == first; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+    EXPECT_NE (values(), first) << "program 3 (\"Jiminet\") sounds unlike program 0";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedMetadata, AllFormats(), FormatName);
