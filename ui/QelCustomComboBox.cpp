@@ -286,7 +286,8 @@ int QelCustomComboBox::layOutRows()
     };
     if (markable)
     {
-        filterRow.setColour (juce::Label::textColourId, findColour (juce::ComboBox::textColourId));
+        // Dimmer than the entries: it is a switch, not a program.
+        filterRow.setColour (juce::Label::textColourId, findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.7f));
         place (filterRow);
         filterRow.setFont (juce::Font (itemFontHeight, juce::Font::italic));
     }

@@ -280,13 +280,14 @@ TEST_F (ComboFixture, StarsMarkWithoutChoosingAndTheFilterRowShowsMarkedOnly)
     box.setItemMarked (1, true, yellow);
     EXPECT_EQ (drawnAt (1), yellow);
 
+    EXPECT_EQ (drawnAt (0), juce::Colours::black) << "the filter's star is an outline while all show";
     mouse.click (starOf (0)); // the filter row, star and all
     EXPECT_EQ (filters, juce::Array<bool> ({ true }));
     EXPECT_TRUE (marks.size() == 1) << "the filter row is no entry";
     ASSERT_TRUE (box.isOpen());
     EXPECT_TRUE (box.isShowingMarkedOnly());
     EXPECT_EQ (box.getListView().getHeight(), 90) << "the filter, Alpha and Delta";
-    EXPECT_EQ (drawnAt (0), juce::Colours::white) << "the filter's star is filled while it filters";
+    EXPECT_GT (drawnAt (0).getBrightness(), 0.5f) << "the filter's star is filled while it filters";
 
     clickEntry (2);
     EXPECT_EQ (changes, 1);
