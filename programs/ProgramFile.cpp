@@ -211,7 +211,12 @@ bool Write (const juce::File& target, const juce::XmlElement& document)
 
 juce::String UniqueName (const juce::String& name, const juce::StringArray& taken)
 {
-    if (! taken.contains (name))
+    return UniqueName (name, [&taken] (const juce::String& candidate) { return taken.contains (candidate); });
+}
+
+juce::String UniqueName (const juce::String& name, const std::function<bool (const juce::String&)>& isTaken)
+{
+    if (! isTaken (name))
         return name;
     auto base = name;
     int number = 2;
@@ -225,7 +230,7 @@ juce::String UniqueName (const juce::String& name, const juce::StringArray& take
     for (;; ++number)
     {
         const auto candidate = base + " " + juce::String (number);
-        if (! taken.contains (candidate))
+        if (! isTaken (candidate))
             return candidate;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 // Program files, for giving sounds to other players: one program ("Name.klavex") or a whole bank
@@ -62,4 +63,5 @@ bool Write (const juce::File& target, const juce::XmlElement& document);
 // `name` when no program in `taken` has it, else the name with the first free number from 2 on
 // ("Funky 2", "Funky 3"); a name that already ends in a number counts on from it.
 juce::String UniqueName (const juce::String& name, const juce::StringArray& taken);
+juce::String UniqueName (const juce::String& name, const std::function<bool (const juce::String&)>& isTaken);
 } // namespace ProgramFile

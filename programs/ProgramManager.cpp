@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -437,24 +438,23 @@ int QelProgramManager::AddPrograms (const juce::OwnedArray<juce::XmlElement>& ch
         return -1;
     auto root = document.status == ProgramBankFile::Status::readable ? std::move (document.root)
                                                                       : std::make_unique<juce::XmlElement> (tagName);
-    juce::StringArray taken;
+    // Looked up in sets and numbered on from one free ID: a bank of thousands imports at once.
+    std::unordered_set<juce::String> taken;
     for (auto* program : root->getChildIterator())
         if (program->hasAttribute ("Name"))
-            taken.add (program->getStringAttribute ("Name"));
+            taken.insert (program->getStringAttribute ("Name"));
+    const auto isTaken = [&taken] (const juce::String& name) { return taken.count (name) > 0; };
 
     int firstId = 0;
+    if (! ProgramBankFile::NextFreeId (*root, firstId) || INT_MAX - firstId < checkedPrograms.size() - 1)
+        return -1;
     for (int i = 0; i < checkedPrograms.size(); ++i)
     {
-        int id = 0;
-        if (! ProgramBankFile::NextFreeId (*root, id))
-            return -1;
-        if (i == 0)
-            firstId = id;
         auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
         root->addChildElement (program);
-        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), taken);
-        taken.add (name);
-        program->setAttribute ("ID", id);
+        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), isTaken);
+        taken.insert (name);
+        program->setAttribute ("ID", firstId + i);
         program->setAttribute ("Name", name);
         program->setAttribute ("Favorite", 0); // another player's favourites are not this one's
     }
@@ -479,13 +479,14 @@ bool QelProgramManager::ReplaceBank (const juce::OwnedArray<juce::XmlElement>& c
         return false;
 
     auto root = std::make_unique<juce::XmlElement> (tagName);
-    juce::StringArray taken;
+    std::unordered_set<juce::String> taken;
+    const auto isTaken = [&taken] (const juce::String& name) { return taken.count (name) > 0; };
     for (int i = 0; i < checkedPrograms.size(); ++i)
     {
         auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
         root->addChildElement (program);
-        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), taken);
-        taken.add (name);
+        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), isTaken);
+        taken.insert (name);
         program->setAttribute ("ID", i);
         program->setAttribute ("Name", name);
     }
