@@ -5,6 +5,7 @@
 #include "programs/ProgramBankFile.h"
 #include "programs/ProgramValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ProgramFile
@@ -209,17 +210,13 @@ bool Write (const juce::File& target, const juce::XmlElement& document)
     return ProgramBankFile::WriteXml (target, document);
 }
 
-juce::String UniqueName (const juce::String& name, const juce::StringArray& taken)
+namespace
 {
-    return UniqueName (name, [&taken] (const juce::String& candidate) { return taken.contains (candidate); });
-}
-
-juce::String UniqueName (const juce::String& name, const std::function<bool (const juce::String&)>& isTaken)
+// "Funky 7" is "Funky" numbered 7; a name without a number of its own counts from 2.
+void SplitNumber (const juce::String& name, juce::String& base, int& number)
 {
-    if (! isTaken (name))
-        return name;
-    auto base = name;
-    int number = 2;
+    base = name;
+    number = 2;
     const int space = name.lastIndexOfChar (' ');
     const auto last = name.substring (space + 1);
     if (space > 0 && last.isNotEmpty() && last.length() <= 6 && last.containsOnly ("0123456789") && last[0] != '0')
@@ -227,11 +224,36 @@ juce::String UniqueName (const juce::String& name, const std::function<bool (con
         base = name.substring (0, space);
         number = last.getIntValue() + 1;
     }
+}
+} // namespace
+
+juce::String UniqueName (const juce::String& name, const juce::StringArray& taken)
+{
+    UniqueNames names;
+    for (const auto& each : taken)
+        names.Take (each);
+    return names.Claim (name);
+}
+
+juce::String UniqueNames::Claim (const juce::String& name)
+{
+    if (taken.insert (name).second)
+        return name;
+    juce::String base;
+    int number = 2;
+    SplitNumber (name, base, number);
+    // Every number below the remembered one was taken when it was tried, and names only ever
+    // become taken: counting on from it finds the same free number as counting from the start.
+    auto& next = nextNumber[base];
+    number = std::max (number, next);
     for (;; ++number)
     {
         const auto candidate = base + " " + juce::String (number);
-        if (! isTaken (candidate))
+        if (taken.insert (candidate).second)
+        {
+            next = number + 1;
             return candidate;
+        }
     }
 }
 } // namespace ProgramFile

@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 // Program files, for giving sounds to other players: one program ("Name.klavex") or a whole bank
 // ("Name.klavexbank"), each the bank's own "Program" elements inside a root that carries a format
@@ -63,5 +64,18 @@ bool Write (const juce::File& target, const juce::XmlElement& document);
 // `name` when no program in `taken` has it, else the name with the first free number from 2 on
 // ("Funky 2", "Funky 3"); a name that already ends in a number counts on from it.
 juce::String UniqueName (const juce::String& name, const juce::StringArray& taken);
-juce::String UniqueName (const juce::String& name, const std::function<bool (const juce::String&)>& isTaken);
+
+// The same rule for many names in a row (an import): each name claimed is taken from then on, and
+// the next number to try is remembered per name, so that thousands of programs of one name are
+// numbered without counting up from 2 for each.
+class UniqueNames
+{
+public:
+    void Take (const juce::String& name) { taken.insert (name); }
+    juce::String Claim (const juce::String& name);
+
+private:
+    std::unordered_set<juce::String> taken;
+    std::unordered_map<juce::String, int> nextNumber;
+};
 } // namespace ProgramFile

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace
@@ -438,12 +437,11 @@ int QelProgramManager::AddPrograms (const juce::OwnedArray<juce::XmlElement>& ch
         return -1;
     auto root = document.status == ProgramBankFile::Status::readable ? std::move (document.root)
                                                                       : std::make_unique<juce::XmlElement> (tagName);
-    // Looked up in sets and numbered on from one free ID: a bank of thousands imports at once.
-    std::unordered_set<juce::String> taken;
+    // Numbered on from one free ID, names claimed in a set: a bank of thousands imports at once.
+    ProgramFile::UniqueNames names;
     for (auto* program : root->getChildIterator())
         if (program->hasAttribute ("Name"))
-            taken.insert (program->getStringAttribute ("Name"));
-    const auto isTaken = [&taken] (const juce::String& name) { return taken.count (name) > 0; };
+            names.Take (program->getStringAttribute ("Name"));
 
     int firstId = 0;
     if (! ProgramBankFile::NextFreeId (*root, firstId) || INT_MAX - firstId < checkedPrograms.size() - 1)
@@ -452,10 +450,8 @@ int QelProgramManager::AddPrograms (const juce::OwnedArray<juce::XmlElement>& ch
     {
         auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
         root->addChildElement (program);
-        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), isTaken);
-        taken.insert (name);
         program->setAttribute ("ID", firstId + i);
-        program->setAttribute ("Name", name);
+        program->setAttribute ("Name", names.Claim (program->getStringAttribute ("Name")));
         program->setAttribute ("Favorite", 0); // another player's favourites are not this one's
     }
     if (! BackUpBank() || ! ProgramBankFile::WriteXml (file, *root))
@@ -479,16 +475,13 @@ bool QelProgramManager::ReplaceBank (const juce::OwnedArray<juce::XmlElement>& c
         return false;
 
     auto root = std::make_unique<juce::XmlElement> (tagName);
-    std::unordered_set<juce::String> taken;
-    const auto isTaken = [&taken] (const juce::String& name) { return taken.count (name) > 0; };
+    ProgramFile::UniqueNames names;
     for (int i = 0; i < checkedPrograms.size(); ++i)
     {
         auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
         root->addChildElement (program);
-        const auto name = ProgramFile::UniqueName (program->getStringAttribute ("Name"), isTaken);
-        taken.insert (name);
         program->setAttribute ("ID", i);
-        program->setAttribute ("Name", name);
+        program->setAttribute ("Name", names.Claim (program->getStringAttribute ("Name")));
     }
     // The stand-in bank holds nothing of the user's: the backup keeps the last good bank.
     const bool backUp = ! bankIsStandIn || ! GetBackupFile().exists();
