@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -74,6 +75,9 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
+    // Recalls a program from outside the bank (a program file's "Program" element) exactly as
+    // setCurrentProgram recalls one of the bank's; the current program index stays.
+    void RecallProgram (const juce::XmlElement& program);
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -169,6 +173,8 @@ public:
     bool isConvertingRate() const noexcept { return rateConverter.IsActive(); }
     const juce::String& getSettingsFolder() const noexcept { return settingsFolder; }
     QelProgramManager* getProgramManager() const noexcept { return programManager.get(); }
+    // The editor's program list shows favourites only; kept here while its window is closed.
+    bool programListFavouritesOnly = false;
     // Audio-thread objects: read them from tests and the editor only while no block runs.
     CQelVrk* getEngine() const noexcept { return engine.Current(); }
     WahWahWrapper* getWahWah() const noexcept { return wahWah.get(); }
@@ -297,6 +303,9 @@ private:
     void HandleMidiMessage (const juce::MidiMessage& message);
     // A MIDI program change, at its place among the block's events.
     void RecallProgramFromMidi (int index);
+    // Message thread: a program recall's surroundings (keys released, effects emptied, editor and
+    // host told) around `applyValues`.
+    void RecallWith (const std::function<void()>& applyValues);
     // Whether the output is too quiet for any change to be heard as a click.
     bool IsInaudible() const noexcept;
     void RenderBlock (juce::AudioBuffer<float>& buffer);

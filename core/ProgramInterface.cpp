@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "programs/ProgramManager.h"
+#include "programs/ProgramValues.h"
 
 int KlavexAudioProcessor::getNumPrograms()
 {
@@ -24,18 +25,28 @@ void KlavexAudioProcessor::changeProgramName (int index, const juce::String& new
 
 void KlavexAudioProcessor::setCurrentProgram (int index)
 {
+    RecallWith ([this, index] {
+        if (programManager != nullptr)
+            programManager->RecallProgramAtIndex (index);
+    });
+}
+
+void KlavexAudioProcessor::RecallProgram (const juce::XmlElement& program)
+{
+    RecallWith ([this, &program] { ProgramValues::Apply (program, getParameters()); });
+}
+
+void KlavexAudioProcessor::RecallWith (const std::function<void()>& applyValues)
+{
     if (engine.Current() != nullptr)
     {
         // The audio thread releases the keys at the start of its next block; the effects are
         // emptied and the recalled values applied together (see ApplyPendingChanges).
         pendingReleaseAll = true;
     }
-    if (programManager != nullptr)
-    {
-        recallingHere = this;
-        programManager->RecallProgramAtIndex (index);
-        recallingHere = nullptr;
-    }
+    recallingHere = this;
+    applyValues();
+    recallingHere = nullptr;
     if (engine.Current() != nullptr)
         pendingProgramClear = true;
     sendActionMessage ("ProgramChanged");

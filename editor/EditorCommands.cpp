@@ -30,7 +30,11 @@ enum FileMenuItem
     aboutKlavex = 11,
     toggleKeyboard = 20, // the standalone program's only
     undoEdit = 30,
-    redoEdit = 31
+    redoEdit = 31,
+    exportProgram = 40,
+    importPrograms = 41,
+    exportBank = 42,
+    importBank = 43
 };
 } // namespace
 
@@ -390,6 +394,14 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
                               processor.setCurrentProgram (0);
                               ShowUndoMenuItems();
                           });
+            break;
+        case exportProgram:
+        case exportBank:
+            AskForExportFile (itemID == exportBank);
+            break;
+        case importPrograms:
+        case importBank:
+            AskForImportFiles (itemID == importBank);
             break;
         case usersManual:
             pluginUI->setCurrentTabByName ("HELP");

@@ -149,6 +149,7 @@ void KlavexAudioProcessorEditor::MakeUI()
     };
     pluginUI->onGesture = [this] (const juce::String& widgetID, bool starting) { HandleGesture (widgetID, starting); };
 
+    SetUpFavourites();
     FillProgramLists();
     ShowGlobalOptions();
     ShowUndoMenuItems();
@@ -281,8 +282,49 @@ void KlavexAudioProcessorEditor::FillProgramLists()
     programList->clear();
     for (int i = 0; i < programs.size(); ++i)
         programList->addItem (programs[i].Name, i + 1, true,
-                              programs[i].Favorite ? favouriteColour : juce::Colours::transparentBlack);
+                              programs[i].Favorite ? favouriteColour : juce::Colours::transparentBlack,
+                              programs[i].Favorite);
     sendActionMessage ("ProgramChanged");
+}
+
+void KlavexAudioProcessorEditor::SetUpFavourites()
+{
+    if (programList == nullptr)
+        return;
+    programList->setMarkable (true, "Favourites only");
+    programList->setShowMarkedOnly (processor.programListFavouritesOnly);
+    programList->onMarkClicked = [this] (int itemId) { ToggleFavourite (itemId - 1); };
+    programList->onMarkedOnlyChange = [this] (bool only) { processor.programListFavouritesOnly = only; };
+}
+
+void KlavexAudioProcessorEditor::ToggleFavourite (int index)
+{
+    auto* manager = processor.getProgramManager();
+    const auto before = manager->GetProgramList();
+    if (! juce::isPositiveAndBelow (index, before.size()))
+        return;
+    if (! manager->SetFavourite (index, ! before.getReference (index).Favorite))
+    {
+        ShowSaveError();
+        return;
+    }
+    // The stars change in the open list, which stays open; a bank that another instance changed
+    // meanwhile (other programs, other order) fills the list anew.
+    const auto after = manager->GetProgramList();
+    bool sameList = after.size() == programList->getNumItems();
+    for (int i = 0; sameList && i < after.size(); ++i)
+        sameList = after.getReference (i).Name == programList->getItem (i)->getText()
+                   && programList->getItem (i)->getItemId() == i + 1;
+    if (! sameList)
+    {
+        FillProgramLists();
+        return;
+    }
+    for (int i = 0; i < after.size(); ++i)
+    {
+        const bool favourite = after.getReference (i).Favorite;
+        programList->setItemMarked (i + 1, favourite, favourite ? favouriteColour : juce::Colours::transparentBlack);
+    }
 }
 
 void KlavexAudioProcessorEditor::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)

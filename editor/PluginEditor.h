@@ -33,7 +33,8 @@ class KlavexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Timer,
                                    public juce::ActionListener,
                                    public juce::ActionBroadcaster,
-                                   public juce::MidiKeyboardState::Listener
+                                   public juce::MidiKeyboardState::Listener,
+                                   public juce::FileDragAndDropTarget
 {
 public:
     using HtmlBrowser = ::HtmlBrowser;
@@ -53,6 +54,9 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    // Program files (.klavex, .klavexbank) dropped on the window are imported.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void FillProgramLists();
     // Shows, once, what the processor found wrong with the data folder's files when it started.
@@ -63,6 +67,28 @@ public:
     // The standalone program's on-screen keyboard: an entry at the end of the file menu ("Show
     // Keyboard" or "Hide Keyboard" as `keyboardShown` says) calls `toggle`. Called again to rename it.
     void OfferKeyboardToggle (bool keyboardShown, std::function<void()> toggle);
+
+    // How the editor asks for files: the framework's file chooser, replaced in tests. A question
+    // to save asks for one file (`proposal` first); one to open for one or, when `many`, several.
+    // The answer gets the chosen files, none when the user cancelled.
+    struct FileQuestion
+    {
+        juce::String title;
+        juce::File proposal;
+        juce::String patterns; // "*.klavex;*.klavexbank"
+        bool saving = false;
+        bool many = false;
+    };
+    using FileAnswer = std::function<void (const juce::Array<juce::File>&)>;
+    std::function<void (const FileQuestion&, FileAnswer)> askForFiles;
+
+    // Program files. Imports add the readable files' programs to the bank (refused files are
+    // listed with their reasons) and select the first added one.
+    void ImportProgramFiles (const juce::Array<juce::File>& files);
+    void ExportCurrentProgramTo (const juce::File& file);
+    void ExportBankTo (const juce::File& file);
+    // Asks, then replaces the bank by the programs of `file`.
+    void ImportBankFrom (const juce::File& file);
 
     // The command handler: every widget action of the interface (product code, widget ID, value).
     void HandleCommand (const juce::String& widgetID, double value);
@@ -126,6 +152,14 @@ private:
     void ShowUndoMenuItems();
     bool HandleUndoKey (const juce::KeyPress& key);
     void DeleteCurrentProgram();
+    // Program files and favourites (EditorProgramFiles.cpp).
+    void SetUpFavourites();
+    void ToggleFavourite (int index);
+    void AskForExportFile (bool wholeBank);
+    void AskForImportFiles (bool wholeBank);
+    void AskWithFileChooser (const FileQuestion& question, FileAnswer answer);
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File programFilesFolder; // where the last program file was chosen
     void SetParameterFromWidget (const juce::String& parameterID, double value);
     // A widget's drag begins or ends: the host hears one change gesture for the whole drag.
     void HandleGesture (const juce::String& widgetID, bool starting);

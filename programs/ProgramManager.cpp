@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "programs/ProgramBankFile.h"
+#include "programs/ProgramFile.h"
 #include "programs/ProgramValues.h"
 
 #include <algorithm>
@@ -403,4 +404,99 @@ int QelProgramManager::DeleteProgram (int index)
         return SaveProgram (defaultProgramName);
     }
     return std::min (index, GetNumPrograms() - 1);
+}
+
+bool QelProgramManager::SetFavourite (int index, bool favourite)
+{
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    const auto found = FindProgramInBank (index);
+    if (found.element == nullptr)
+        return false;
+    found.element->setAttribute ("Favorite", favourite ? 1 : 0);
+    if (! ProgramBankFile::WriteXml (GetBankFile(), *found.root))
+        return false;
+    LoadProgramBankFromFile();
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> QelProgramManager::CopyProgramElement (int index) const
+{
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    const auto found = FindProgramInBank (index);
+    return found.element != nullptr ? std::make_unique<juce::XmlElement> (*found.element) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> QelProgramManager::CopyBank() const
+{
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    auto document = ProgramBankFile::Read (GetBankFile(), tagName);
+    return document.status == ProgramBankFile::Status::readable ? std::move (document.root) : nullptr;
+}
+
+int QelProgramManager::AddPrograms (const juce::OwnedArray<juce::XmlElement>& checkedPrograms)
+{
+    if (checkedPrograms.isEmpty())
+        return -1;
+    // Numbered and named from the bank as read here, under the lock, as SaveProgram does; a bank
+    // that cannot be read is never written over.
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    const auto file = GetBankFile();
+    auto document = ProgramBankFile::Read (file, tagName);
+    if (document.status != ProgramBankFile::Status::readable && document.status != ProgramBankFile::Status::missing)
+        return -1;
+    auto root = document.status == ProgramBankFile::Status::readable ? std::move (document.root)
+                                                                      : std::make_unique<juce::XmlElement> (tagName);
+    // Numbered on from one free ID, names claimed in a set: a bank of thousands imports at once.
+    ProgramFile::UniqueNames names;
+    for (auto* program : root->getChildIterator())
+        if (program->hasAttribute ("Name"))
+            names.Take (program->getStringAttribute ("Name"));
+
+    int firstId = 0;
+    if (! ProgramBankFile::NextFreeId (*root, firstId) || INT_MAX - firstId < checkedPrograms.size() - 1)
+        return -1;
+    for (int i = 0; i < checkedPrograms.size(); ++i)
+    {
+        auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
+        root->addChildElement (program);
+        program->setAttribute ("ID", firstId + i);
+        program->setAttribute ("Name", names.Claim (program->getStringAttribute ("Name")));
+        program->setAttribute ("Favorite", 0); // another player's favourites are not this one's
+    }
+    if (! BackUpBank() || ! ProgramBankFile::WriteXml (file, *root))
+        return -1;
+    bankIsStandIn = false;
+    SetProgramsFrom (root.get());
+    return FindIndexOfId (firstId);
+}
+
+bool QelProgramManager::ReplaceBank (const juce::OwnedArray<juce::XmlElement>& checkedPrograms)
+{
+    if (checkedPrograms.isEmpty())
+        return false;
+    const ProgramBankFile::ScopedFileLock lock (bankLock);
+    const auto file = GetBankFile();
+    // A bank that is not ours to read, or another application's file, is not replaced.
+    const auto status = ProgramBankFile::Read (file, tagName).status;
+    if (status == ProgramBankFile::Status::noAccess || status == ProgramBankFile::Status::foreign)
+        return false;
+    if (status == ProgramBankFile::Status::damaged && ! ProgramBankFile::SetAside (file))
+        return false;
+
+    auto root = std::make_unique<juce::XmlElement> (tagName);
+    ProgramFile::UniqueNames names;
+    for (int i = 0; i < checkedPrograms.size(); ++i)
+    {
+        auto* program = new juce::XmlElement (*checkedPrograms.getUnchecked (i));
+        root->addChildElement (program);
+        program->setAttribute ("ID", i);
+        program->setAttribute ("Name", names.Claim (program->getStringAttribute ("Name")));
+    }
+    // The stand-in bank holds nothing of the user's: the backup keeps the last good bank.
+    const bool backUp = ! bankIsStandIn || ! GetBackupFile().exists();
+    if ((backUp && ! BackUpBank()) || ! ProgramBankFile::WriteXml (file, *root))
+        return false;
+    bankIsStandIn = false;
+    SetProgramsFrom (root.get());
+    return true;
 }

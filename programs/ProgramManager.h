@@ -74,6 +74,24 @@ public:
     // nothing was deleted.
     int DeleteProgram (int index);
 
+    // Marks or unmarks the program at `index` as a favourite (its "Favorite" attribute, which
+    // every reader of the bank already takes for a mark only). False when the index is outside the
+    // list or the bank cannot be written.
+    bool SetFavourite (int index, bool favourite);
+
+    // Program files (ProgramFile.h). A copy of the bank file's element of the program at `index`,
+    // or of the bank file's root; null when the program or the bank cannot be read.
+    std::unique_ptr<juce::XmlElement> CopyProgramElement (int index) const;
+    std::unique_ptr<juce::XmlElement> CopyBank() const;
+    // Adds copies of checked programs (ProgramFile::Read) at the end of the bank, each with an ID
+    // of its own, unmarked, its name numbered when another program has it ("Funky 2"). The bank
+    // is backed up and replaced whole. Returns the list index of the first added program, or -1
+    // when the bank cannot be read or written (it is left as it was).
+    int AddPrograms (const juce::OwnedArray<juce::XmlElement>& checkedPrograms);
+    // Replaces the bank by checked programs (IDs from 0, names numbered where two are alike,
+    // favourites kept); the old bank goes to the backup first. False when nothing was written.
+    bool ReplaceBank (const juce::OwnedArray<juce::XmlElement>& checkedPrograms);
+
     juce::File GetBankFile() const;
     juce::File GetBackupFile() const;
 

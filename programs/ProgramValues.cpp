@@ -7,7 +7,7 @@ namespace
 {
 // The number a text holds as a whole (blanks around it aside): sign, digits with at most one
 // point, an exponent. None for "abc", "0.5x", "" and the like.
-std::optional<double> WholeNumber (const juce::String& text)
+std::optional<double> ReadWholeNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
     auto p = trimmed.getCharPointer();
@@ -45,7 +45,7 @@ std::optional<float> UsableValue (const juce::XmlElement& entry, ProgramValues::
     std::optional<double> value;
     if (rule == ProgramValues::ValueRule::stateBlob)
     {
-        value = WholeNumber (entry.getStringAttribute ("Value"));
+        value = ProgramValues::WholeNumber (entry.getStringAttribute ("Value"));
         if (value && *value > 1.0)
             return std::nullopt;
     }
@@ -61,6 +61,11 @@ std::optional<float> UsableValue (const juce::XmlElement& entry, ProgramValues::
 
 namespace ProgramValues
 {
+std::optional<double> WholeNumber (const juce::String& text)
+{
+    return ReadWholeNumber (text);
+}
+
 juce::String IdOf (const juce::AudioProcessorParameter& parameter)
 {
     if (auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter))

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,10 @@
 namespace ProgramValues
 {
 using ParameterList = juce::Array<juce::AudioProcessorParameter*>;
+
+// The number a text holds as a whole (blanks around it aside): sign, digits with at most one
+// point, an exponent. None for "abc", "0.5x", "" and the like.
+std::optional<double> WholeNumber (const juce::String& text);
 
 juce::String IdOf (const juce::AudioProcessorParameter& parameter);
 juce::String NameOf (const juce::AudioProcessorParameter& parameter);

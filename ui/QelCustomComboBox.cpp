@@ -13,9 +13,25 @@ QelCustomComboBox::ClickableLabel::ClickableLabel (const juce::String& text, int
 {
 }
 
+juce::Rectangle<int> QelCustomComboBox::ClickableLabel::getMarkArea() const
+{
+    if (! markable || separator)
+        return {};
+    return getLocalBounds().removeFromRight (getHeight() + 6);
+}
+
 void QelCustomComboBox::ClickableLabel::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mouseWasDraggedSinceMouseDown() || ! enabled || separator || onClick == nullptr)
+    if (e.mouseWasDraggedSinceMouseDown() || ! enabled || separator)
+        return;
+    if (onMarkClick != nullptr && getMarkArea().contains (e.getPosition()))
+    {
+        const auto id = itemId;
+        auto click = onMarkClick;
+        click (id);
+        return;
+    }
+    if (onClick == nullptr)
         return;
 
     // The owner may delete this entry from its change function (refilling the list), so the call
@@ -30,6 +46,25 @@ void QelCustomComboBox::ClickableLabel::paint (juce::Graphics& g)
     if (! separator)
     {
         juce::Label::paint (g);
+        if (const auto area = getMarkArea(); ! area.isEmpty())
+        {
+            // A five-pointed star: filled in the entry's colour when marked, an outline otherwise.
+            const auto centre = area.toFloat().getCentre();
+            const auto radius = (float) getHeight() * 0.3f;
+            juce::Path star;
+            star.addStar (centre, 5, radius * 0.45f, radius, 0.0f);
+            const auto colour = findColour (juce::Label::textColourId);
+            if (marked)
+            {
+                g.setColour (colour);
+                g.fillPath (star);
+            }
+            else
+            {
+                g.setColour (colour.withMultipliedAlpha (0.55f));
+                g.strokePath (star, juce::PathStrokeType (1.5f));
+            }
+        }
         return;
     }
 
@@ -109,16 +144,73 @@ QelCustomComboBox::~QelCustomComboBox()
     listView.setViewedComponent (nullptr, false);
 }
 
-void QelCustomComboBox::addItem (const juce::String& text, int itemId, bool enabled, juce::Colour colour)
+void QelCustomComboBox::addItem (const juce::String& text, int itemId, bool enabled, juce::Colour colour, bool marked)
 {
     auto* item = items.add (new ClickableLabel (text, itemId, enabled, text == "-"));
     item->setEnabled (enabled);
+    item->marked = marked;
+    prepareMarks (*item);
     item->usesBoxTextColour = colour == juce::Colours::transparentBlack;
     item->setColour (juce::Label::textColourId,
                      item->usesBoxTextColour ? findColour (juce::ComboBox::textColourId) : colour);
 
     if (enabled && ! item->isSeparator())
         item->onClick = [this] (int id) { itemClicked (id); };
+}
+
+void QelCustomComboBox::prepareMarks (ClickableLabel& item)
+{
+    item.markable = markable;
+    item.onMarkClick = nullptr;
+    if (! markable || item.isSeparator())
+        return;
+    item.onMarkClick = [this] (int id) { if (auto mark = onMarkClicked) mark (id); };
+}
+
+void QelCustomComboBox::setMarkable (bool shouldShowMarks, const juce::String& filterText)
+{
+    markable = shouldShowMarks;
+    for (auto* item : items)
+        prepareMarks (*item);
+    filterRow.setText (filterText, juce::dontSendNotification);
+    filterRow.markable = markable;
+    filterRow.marked = markedOnly;
+    filterRow.onMarkClick = nullptr;
+    // The whole row switches the filter; the list stays open.
+    filterRow.onClick = [this] (int) {
+        setShowMarkedOnly (! markedOnly);
+        if (auto change = onMarkedOnlyChange)
+            change (markedOnly);
+    };
+}
+
+void QelCustomComboBox::setItemMarked (int itemId, bool marked, juce::Colour colour)
+{
+    for (auto* item : items)
+    {
+        if (item->itemId != itemId)
+            continue;
+        item->marked = marked;
+        item->usesBoxTextColour = colour == juce::Colours::transparentBlack;
+        item->setColour (juce::Label::textColourId,
+                         item->usesBoxTextColour ? findColour (juce::ComboBox::textColourId) : colour);
+        item->repaint();
+    }
+}
+
+void QelCustomComboBox::setShowMarkedOnly (bool shouldShowMarkedOnly)
+{
+    markedOnly = shouldShowMarkedOnly;
+    filterRow.marked = markedOnly;
+    filterRow.repaint();
+    if (! isListAttached())
+        return;
+    layOutRows();
+    animator().cancelAnimation (&listView, false);
+    pending = Pending::nothing;
+    stopTimer();
+    listView.setBounds (openBounds());
+    finishOpening();
 }
 
 void QelCustomComboBox::clear()
@@ -175,31 +267,52 @@ bool QelCustomComboBox::isPartOfList (const juce::Component* c) const
     return c != nullptr && (c == &listView || listView.isParentOf (c));
 }
 
-void QelCustomComboBox::openList()
+int QelCustomComboBox::layOutRows()
 {
-    auto* parent = getParentComponent();
-    if (parent == nullptr)
-        return;
-
-    copyColoursToList();
-
     const int h = itemHeight >= 1 ? itemHeight : getHeight();
     const int w = itemWidth >= 1 ? itemWidth : getWidth();
     const auto itemFontHeight = h < 11 ? 0.1f : juce::jmin (10000.0f, (float) (h - 10));
     int firstSelected = -1;
+    int row = 0;
 
-    for (int i = 0; i < items.size(); ++i)
-    {
-        auto* item = items.getUnchecked (i);
+    listContainer.removeAllChildren();
+    const auto place = [&] (ClickableLabel& item) {
         listContainer.addAndMakeVisible (item);
-        item->setBounds (listGutter, i * h, w - listGutter, h);
-        item->setFont (juce::Font (itemFontHeight));
+        item.setBounds (listGutter, row * h, w - listGutter, h);
+        item.setFont (juce::Font (itemFontHeight));
+        // The text keeps clear of the star.
+        item.setBorderSize ({ 1, 5, 1, item.markable ? item.getMarkArea().getWidth() + 5 : 5 });
+        ++row;
+    };
+    if (markable)
+    {
+        // Dimmer than the entries: it is a switch, not a program.
+        filterRow.setColour (juce::Label::textColourId, findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.7f));
+        place (filterRow);
+        filterRow.setFont (juce::Font (itemFontHeight, juce::Font::italic));
+    }
+    for (auto* item : items)
+    {
+        if (markedOnly && markable && ! item->marked)
+            continue;
         if (firstSelected < 0 && item->selected)
-            firstSelected = i;
+            firstSelected = row;
+        place (*item);
     }
 
-    listContainer.markerPosition = (! menuMode && selectedId > 0) ? h * (firstSelected + 1) - 5 - h / 2 : 0;
-    listContainer.setSize (w, (int) juce::jmin ((juce::int64) h * items.size(), (juce::int64) 1 << 28));
+    listContainer.markerPosition = (! menuMode && selectedId > 0 && firstSelected >= 0) ? h * (firstSelected + 1) - 5 - h / 2 : 0;
+    listContainer.setSize (w, (int) juce::jmin ((juce::int64) h * row, (juce::int64) 1 << 28));
+    listContainer.repaint();
+    return firstSelected;
+}
+
+juce::Rectangle<int> QelCustomComboBox::openBounds()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return {};
+    const int h = itemHeight >= 1 ? itemHeight : getHeight();
+    const int w = itemWidth >= 1 ? itemWidth : getWidth();
 
     // Below when there is more room below than the box's distance from the top, or when the list
     // fits below; above otherwise. Either way the list stays inside the page.
@@ -224,9 +337,22 @@ void QelCustomComboBox::openList()
     // A list wider than the box is kept from running past the page's right edge.
     const int width = juce::jmin (w, parent->getWidth());
     const int x = juce::jlimit (0, juce::jmax (0, parent->getWidth() - width), getX());
+    return { x, top, width, height };
+}
+
+void QelCustomComboBox::openList()
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return;
+
+    copyColoursToList();
+    const int h = itemHeight >= 1 ? itemHeight : getHeight();
+    const int firstSelected = layOutRows();
+    const auto target = openBounds();
 
     listView.setViewedComponent (&listContainer, false);
-    listView.setBounds (getX(), openedAbove ? y : top, getWidth(), 0);
+    listView.setBounds (getX(), openedAbove ? getY() : target.getY(), getWidth(), 0);
     listView.setViewPosition (0, juce::jmax (0, firstSelected) * h);
     listView.setAlpha (1.0f);
     parent->addAndMakeVisible (listView);
@@ -235,7 +361,7 @@ void QelCustomComboBox::openList()
     if (isShowing())
         grabKeyboardFocus();
 
-    moveListView ({ x, top, width, height });
+    moveListView (target);
     pending = Pending::finishOpening;
     if (animationTime > 0 && isShowing())
         startTimer (animationTime);

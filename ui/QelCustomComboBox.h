@@ -28,6 +28,11 @@ public:
         bool isSelected() const noexcept { return selected; }
         bool isSeparator() const noexcept { return separator; }
 
+        bool isMarked() const noexcept { return marked; }
+        /** Where a click sets or clears the mark, in the entry's own coordinates (empty when the
+            box has no marks). */
+        juce::Rectangle<int> getMarkArea() const;
+
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
@@ -38,7 +43,10 @@ public:
         bool enabled;
         bool separator;
         bool usesBoxTextColour = false; // follows the box's text colour when that changes
+        bool markable = false;          // draws a star at its right end, filled when marked
+        bool marked = false;
         std::function<void (int)> onClick;
+        std::function<void (int)> onMarkClick;
     };
 
     /** The scrolling view of the list: draws the frame and the "more above / below" arrows. */
@@ -66,7 +74,23 @@ public:
     /** Appends an entry. A text of exactly "-" makes a separator. A transparent black colour means
         the box's own text colour (juce::ComboBox::textColourId). A disabled entry cannot be picked. */
     void addItem (const juce::String& text, int itemId, bool enabled = true,
-                  juce::Colour colour = juce::Colours::transparentBlack);
+                  juce::Colour colour = juce::Colours::transparentBlack, bool marked = false);
+
+    /** Marks (the program list's favourites): every entry shows a star at its right end, and a
+        click on the star calls onMarkClicked with the entry's ID instead of choosing it. Above the
+        entries a row with `filterText` shows only the marked entries, or all again; the list stays
+        open meanwhile and onMarkedOnlyChange hears the new state. */
+    void setMarkable (bool shouldShowMarks, const juce::String& filterText = {});
+    bool isMarkable() const noexcept { return markable; }
+    std::function<void (int itemId)> onMarkClicked;
+    std::function<void (bool markedOnly)> onMarkedOnlyChange;
+    /** Sets an entry's mark and its text colour (as addItem reads it) without closing the list. */
+    void setItemMarked (int itemId, bool marked, juce::Colour colour = juce::Colours::transparentBlack);
+    /** Shows only marked entries (and the filter row) when the list opens, or at once when open. */
+    void setShowMarkedOnly (bool markedOnly);
+    bool isShowingMarkedOnly() const noexcept { return markedOnly; }
+    /** The row above the entries that switches the filter (no entry: item ID 0). */
+    ClickableLabel& getFilterRow() noexcept { return filterRow; }
 
     /** Deletes every entry; the selected ID and the shown text stay. */
     void clear();
@@ -131,6 +155,11 @@ private:
     enum class Pending { nothing, finishOpening, finishClosing };
 
     void openList();
+    // Puts the shown rows into the list; returns the row of the first selected entry, or -1.
+    int layOutRows();
+    void prepareMarks (ClickableLabel& item);
+    // Where the open list goes on the page (sets openedAbove).
+    juce::Rectangle<int> openBounds();
     void itemClicked (int itemId);
     void finishOpening();
     void finishClosing();
@@ -153,6 +182,9 @@ private:
     int itemHeight = 0;
     int itemWidth = 0;
     juce::String currentText;
+    bool markable = false;
+    bool markedOnly = false;
+    ClickableLabel filterRow { {}, 0, true, false };
 
     PageClickWatcher pageClickWatcher { *this };
     juce::Component::SafePointer<juce::Component> listParent;

@@ -221,7 +221,7 @@ TEST_F (ShippedLayout, ListsCarryTheirItemsAndDefaults)
     channels.add ("17:OMNI");
 
     const std::pair<const char*, juce::String> table[] {
-        { "cmb_FileMenu", "30:Undo|31:Redo|0:-|1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|10:User's Manual|11:About Klavex" },
+        { "cmb_FileMenu", "30:Undo|31:Redo|0:-|1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|40:Export Program...|41:Import Programs...|42:Export Bank...|43:Import Bank...|0:-|10:User's Manual|11:About Klavex" },
         { "cmb_WahType", "1:LFO|2:Dynamic|3:Manual" },
         { "cmb_AmpType", "1:TWIN|2:JCM|3:AC|4:RJC|5:BASS" },
         { "cmb_GlobalTuning", tuning.joinIntoString ("|") },

@@ -278,7 +278,7 @@ TEST (HtmlBrowserPages, ShippedManualNamesControlsAsTheScreenShowsThem)
             settingsPageNames = bold;
 
         const auto text = view.getTextEditor().getText();
-        for (const auto* word : { "favourite", "favorite", "Initialise", "invisible" })
+        for (const auto* word : { "Initialise", "invisible" })
             EXPECT_FALSE (text.containsIgnoreCase (word)) << page << " speaks of \"" << word << "\"";
     });
     for (const auto* name : { "TUNING", "WAH PEDAL CONTROLLER", "RECEIVE PITCH BEND", "STRING QUALITY", "HAMMER TIP HARDNESS" })

@@ -81,4 +81,51 @@ TEST_P (HostedMetadata, LoadsAndUnloadsTwentyTimesReportingBusesMidiAndParameter
     }
 }
 
+// A host lists the bank's programs by name (a new instance has the factory bank) and recalls them:
+// VST3 through the program list and its program parameter, in the bank's order; LV2 as presets,
+// which have no order of their own.
+TEST_P (HostedMetadata, ListsTheBanksProgramsByNameAndRecallsThem)
+{
+    const juce::StringArray factoryNames { "This is Qel Klavex", "Sirius", "Outta Space", "Jiminet", "Trampled",
+                                           "Very superstitious", "The ballad", "Burning lamp", "Wannabe Guitar",
+                                           "The duck", "Get up" };
+    auto plugin = Load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), factoryNames.size());
+    juce::StringArray listed;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        listed.add (plugin->getProgramName (i));
+    if (GetParam() == Format::VST3)
+    {
+        EXPECT_EQ (listed, factoryNames) << listed.joinIntoString (" | ");
+    }
+    else
+    {
+        auto sorted = listed, expected = factoryNames;
+        sorted.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (sorted, expected) << listed.joinIntoString (" | ");
+    }
+
+    const auto values = [&plugin] {
+        std::vector<float> v;
+        for (auto* parameter : InstrumentParameters (*plugin))
+            v.push_back (parameter->getValue());
+        return v;
+    };
+    const auto first = values();
+    const int jiminet = listed.indexOf ("Jiminet");
+    ASSERT_GE (jiminet, 0);
+    plugin->setCurrentProgram (jiminet);
+    // The plug-in's new values come back to the host with the blocks it plays (VST3's output
+    // parameter changes) or through the message thread.
+    for (int i = 0; i < 100 && values() == first; ++i)
+    {
+        Render (*plugin, 1, 512, [] (int, juce::MidiBuffer&) {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    EXPECT_EQ (plugin->getCurrentProgram(), jiminet);
+    EXPECT_NE (values(), first) << "\"Jiminet\" sounds unlike the first program";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedMetadata, AllFormats(), FormatName);

@@ -1,5 +1,7 @@
 #include "RenderTestSupport.h"
 #include "core/PluginProcessor.h"
+#include "programs/ProgramFile.h"
+#include "programs/ProgramManager.h"
 #include "tests/StateBlob.h"
 
 #include <sys/stat.h>
@@ -136,4 +138,48 @@ TEST (RenderSound, DamagedStatesAreRefusedOrWarnedAbout)
     const auto run = folder.Render ("out.wav", { "--state", pipe.getFullPathName() });
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.output.contains ("pipe.state is not a regular file")) << run.output;
+}
+
+// A program of the user's, exported from one data folder, sounds the same bit for bit played from
+// its file (--program-file) in a fresh data folder and imported into another folder's bank.
+TEST (RenderSound, ExportedProgramSoundsTheSameFromItsFileAndImportedElsewhere)
+{
+    RenderFolder original, fresh, imported;
+    const auto path = [] (const RenderFolder& f) { return f.DataFolder().getFullPathName() + "/"; };
+    const auto file = original.File ("Funky.klavex");
+    {
+        KlavexAudioProcessor processor (path (original));
+        processor.setCurrentProgram (5);
+        // Values no short decimal text holds: the file must carry them exactly.
+        const std::pair<int, float> odd[] = { { Klavex::DelayTime, 0.123456789f }, { Klavex::ReverbDecay, 1.0f / 3.0f },
+                                              { Klavex::PickupFeedback, 0.7071067f }, { Klavex::Overdrive, 0.61803398f } };
+        for (const auto& [index, value] : odd)
+            processor.getParameters()[index]->setValueNotifyingHost (value);
+        const int index = processor.getProgramManager()->SaveProgram ("Funky");
+        ASSERT_GE (index, 0);
+        const auto element = processor.getProgramManager()->CopyProgramElement (index);
+        ASSERT_NE (element, nullptr);
+        ASSERT_TRUE (ProgramFile::Write (file, *ProgramFile::ProgramDocument (*element)));
+    }
+    {
+        KlavexAudioProcessor processor (path (imported));
+        const auto contents = ProgramFile::Read (file);
+        ASSERT_TRUE (contents.Readable()) << contents.problem;
+        ASSERT_GE (processor.getProgramManager()->AddPrograms (contents.programs), 0);
+    }
+
+    const juce::StringArray float32 { "--bit-depth", "32" };
+    auto withFloat = [&float32] (juce::StringArray options) { options.addArray (float32); return options; };
+    ASSERT_EQ (original.Render ("original.wav", withFloat ({ "--program-name", "Funky" })).exitCode, 0);
+    const auto fromFile = fresh.Render ("file.wav", withFloat ({ "--program-file", file.getFullPathName() }));
+    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.output;
+    EXPECT_TRUE (fromFile.output.contains ("program file Funky.klavex")) << fromFile.output;
+    ASSERT_EQ (imported.Render ("imported.wav", withFloat ({ "--program-name", "Funky" })).exitCode, 0);
+    ASSERT_EQ (fresh.Render ("zero.wav", float32).exitCode, 0);
+
+    EXPECT_TRUE (original.File ("original.wav").hasIdenticalContentTo (fresh.File ("file.wav")));
+    EXPECT_TRUE (original.File ("original.wav").hasIdenticalContentTo (imported.File ("imported.wav")));
+    EXPECT_FALSE (original.File ("original.wav").hasIdenticalContentTo (fresh.File ("zero.wav")));
+    EXPECT_FALSE (fresh.DataFolder().getChildFile ("Klavex.programs").loadFileAsString().contains ("Funky"))
+        << "playing a file adds nothing to the bank";
 }

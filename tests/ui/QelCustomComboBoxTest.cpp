@@ -242,3 +242,60 @@ TEST_F (ComboFixture, FocusMovingElsewhereClosesTheList)
     EXPECT_FALSE (box.isListAttached());
     EXPECT_EQ (changes, 0);
 }
+
+// Marks (the program list's favourites): a star at the right of every entry sets or clears the
+// mark without choosing, and the row above the entries shows the marked ones only, the list open.
+TEST_F (ComboFixture, StarsMarkWithoutChoosingAndTheFilterRowShowsMarkedOnly)
+{
+    const juce::Colour yellow (0xFFFDFB30);
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::black);
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    box.addItem ("Delta", 11, true, yellow, true);
+    box.setMarkable (true, "Marked only");
+    juce::Array<int> marks;
+    juce::Array<bool> filters;
+    box.onMarkClicked = [&] (int id) { marks.add (id); };
+    box.onMarkedOnlyChange = [&] (bool only) { filters.add (only); };
+
+    const auto starOf = [this] (int row) {
+        const auto list = box.getListView().getBounds();
+        return juce::Point<int> (list.getRight() - 18, list.getY() + row * 30 + 15);
+    };
+    const auto drawnAt = [this] (int row) {
+        auto& container = box.getListContainer();
+        return container.createComponentSnapshot (container.getLocalBounds()).getPixelAt (240 - 18, row * 30 + 15);
+    };
+
+    clickBox();
+    ASSERT_TRUE (box.isOpen());
+    // Rows: the filter, Alpha, the separator, Gamma, Delta.
+    EXPECT_EQ (box.getListView().getHeight(), 150);
+    EXPECT_EQ (drawnAt (4), yellow) << "a marked entry's star is filled in its colour";
+    EXPECT_EQ (drawnAt (1), juce::Colours::black) << "an unmarked entry's star is an outline";
+
+    mouse.click (starOf (1));
+    EXPECT_EQ (marks, juce::Array<int> ({ 1 }));
+    EXPECT_TRUE (box.isOpen()) << "a star chooses nothing";
+    EXPECT_EQ (changes, 0);
+    box.setItemMarked (1, true, yellow);
+    EXPECT_EQ (drawnAt (1), yellow);
+
+    EXPECT_EQ (drawnAt (0), juce::Colours::black) << "the filter's star is an outline while all show";
+    mouse.click (starOf (0)); // the filter row, star and all
+    EXPECT_EQ (filters, juce::Array<bool> ({ true }));
+    EXPECT_TRUE (marks.size() == 1) << "the filter row is no entry";
+    ASSERT_TRUE (box.isOpen());
+    EXPECT_TRUE (box.isShowingMarkedOnly());
+    EXPECT_EQ (box.getListView().getHeight(), 90) << "the filter, Alpha and Delta";
+    EXPECT_GT (drawnAt (0).getBrightness(), 0.5f) << "the filter's star is filled while it filters";
+
+    clickEntry (2);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (box.getSelectedId(), 11);
+
+    clickBox();
+    EXPECT_EQ (box.getListView().getHeight(), 90) << "the filter stays on";
+    clickEntry (0);
+    EXPECT_EQ (filters, juce::Array<bool> ({ true, false }));
+    EXPECT_EQ (box.getListView().getHeight(), 150);
+}

@@ -25,7 +25,7 @@ picture device help_device.png "" 800
 picture about help_about.png "" 800
 # Details of the main page at full size.
 picture main help_programs.png 460x64+338+4 460
-picture menu help_menu.png 460x440+338+4 460
+picture menu help_menu.png 460x500+338+4 460
 picture programs help_program_list.png 420x420+338+4 420
 picture main help_wah_amp.png 1004x112+10+134 800
 picture main help_tone.png 576x262+30+238 576

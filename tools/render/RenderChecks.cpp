@@ -69,7 +69,7 @@ std::optional<RenderFailure> CheckDataFolder (KlavexAudioProcessor& processor, c
     if (processor.getNumPrograms() > 0)
         return std::nullopt;
     const juce::String problem = "the program bank in " + dir.getFullPathName() + " could not be read or created";
-    const bool bankNeeded = options.listPrograms || ! (options.initialise || options.stateFile);
+    const bool bankNeeded = options.listPrograms || ! (options.initialise || options.stateFile || options.programFile);
     if (bankNeeded)
         return RenderFailure { RenderFailure::fileProblem, problem };
     Warn (problem);

@@ -115,6 +115,12 @@ bool SetState (const juce::String& value, RenderOptions& options, juce::String&)
     return true;
 }
 
+bool SetProgramFile (const juce::String& value, RenderOptions& options, juce::String&)
+{
+    options.programFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    return true;
+}
+
 bool SetDataFolder (const juce::String& value, RenderOptions& options, juce::String& error)
 {
     if (value.isEmpty())
@@ -157,7 +163,7 @@ const std::map<juce::String, OptionHandler>& OptionsWithValue()
         { "--rate", SetRate },           { "--block-size", SetBlockSize }, { "--bit-depth", SetBitDepth },
         { "--tail", SetTail },           { "--program", SetProgram },      { "--program-name", SetProgramName },
         { "--state", SetState },         { "--set", AddSetting },          { "--data-dir", SetDataFolder },
-        { "--max-length", SetMaxLength },
+        { "--max-length", SetMaxLength }, { "--program-file", SetProgramFile },
     };
     return handlers;
 }
@@ -165,10 +171,10 @@ const std::map<juce::String, OptionHandler>& OptionsWithValue()
 bool CheckStartingValuesChoice (const RenderOptions& options, juce::String& error)
 {
     const int choices = (options.programIndex ? 1 : 0) + (options.programName ? 1 : 0)
-                        + (options.initialise ? 1 : 0) + (options.stateFile ? 1 : 0);
+                        + (options.initialise ? 1 : 0) + (options.stateFile ? 1 : 0) + (options.programFile ? 1 : 0);
     if (choices > 1)
     {
-        error = "choose only one of --program, --program-name, --init and --state";
+        error = "choose only one of --program, --program-name, --program-file, --init and --state";
         return false;
     }
     return true;
@@ -311,10 +317,12 @@ juce::String RenderUsage()
            "  --max-length SECONDS refuse MIDI files (with a given tail) longer than this (default 3600)\n"
            "  --force, -y          replace OUTPUT.wav if it exists\n"
            "\n"
-           "Sound (at most one of the first four; without any, program 0 plays, as in the plug-in):\n"
+           "Sound (at most one of the first five; without any, program 0 plays, as in the plug-in):\n"
            "  --program N          program number N of the bank\n"
            "  --program-name NAME  the bank's program called NAME (letter case and blanks around it do\n"
            "                       not matter)\n"
+           "  --program-file FILE  the program of an exported program file (.klavex), as it sounds\n"
+           "                       recalled from the bank\n"
            "  --init               every parameter at its default value\n"
            "  --state FILE         a saved plug-in state\n"
            "  --set ID=VALUE       set parameter ID (e.g. sld_ReverbLevel) to VALUE in 0..1, after the\n"

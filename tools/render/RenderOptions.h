@@ -32,6 +32,7 @@ struct RenderOptions
     std::optional<juce::String> programName;
     bool initialise = false;
     std::optional<juce::File> stateFile;
+    std::optional<juce::File> programFile; // an exported program (.klavex)
 
     std::vector<ParameterSetting> settings; // applied in command-line order, after the above
     std::optional<juce::String> dataFolder;  // ends with "/"; empty means the user's folder

@@ -1,6 +1,7 @@
 #include "tools/render/SoundOptions.h"
 
 #include "core/UntrustedXml.h"
+#include "programs/ProgramFile.h"
 #include "programs/ProgramManager.h"
 #include "tools/render/RenderChecks.h"
 
@@ -51,6 +52,19 @@ std::optional<RenderFailure> RestoreState (KlavexAudioProcessor& processor, cons
         RenderChecks::Warn (path + " holds no usable parameter value; the sound stays that of program 0");
     return std::nullopt;
 }
+std::optional<RenderFailure> RecallProgramFile (KlavexAudioProcessor& processor, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto contents = ProgramFile::Read (file);
+    if (! contents.Readable())
+        return RenderFailure { RenderFailure::fileProblem, "cannot use " + path + ": " + contents.problem };
+    if (contents.programs.size() != 1)
+        return RenderFailure { RenderFailure::fileProblem, path + " holds " + juce::String (contents.programs.size())
+                                                               + " programs; --program-file plays a file of one program "
+                                                                 "(import a bank, then choose with --program)" };
+    processor.RecallProgram (*contents.programs.getFirst());
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<RenderFailure> ApplySoundOptions (KlavexAudioProcessor& processor, const RenderOptions& options)
@@ -74,6 +88,9 @@ std::optional<RenderFailure> ApplySoundOptions (KlavexAudioProcessor& processor,
     if (options.stateFile)
         if (auto failure = RestoreState (processor, *options.stateFile))
             return failure;
+    if (options.programFile)
+        if (auto failure = RecallProgramFile (processor, *options.programFile))
+            return failure;
 
     for (const auto& setting : options.settings)
     {
@@ -92,6 +109,8 @@ juce::String DescribeSound (KlavexAudioProcessor& processor, const RenderOptions
         sound = "every parameter at its default";
     else if (options.stateFile)
         sound = "state " + options.stateFile->getFileName();
+    else if (options.programFile)
+        sound = "program file " + options.programFile->getFileName();
     else
     {
         const int index = processor.getCurrentProgram();
