@@ -27,6 +27,7 @@ file(GLOB KLAVEX_CORE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/core/*.cpp
     ${CMAKE_SOURCE_DIR}/programs/*.cpp)
 target_sources(Klavex PRIVATE ${KLAVEX_CORE_SOURCES})
+klavex_use_framework_headers(Klavex)
 target_include_directories(Klavex PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The editor (editor/) is part of the shared code: the processor creates it.
@@ -83,6 +84,7 @@ function(klavex_juce_library name)
         PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_OPTIONS>)
+    klavex_use_framework_headers(${name})
 endfunction()
 
 # The interface framework (ui/) is a library of its own: JUCE components, nothing of the
@@ -102,6 +104,9 @@ endif()
 # Standalone target (and its tests), which then uses our application instead of the stock one.
 file(GLOB KLAVEX_STANDALONE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
 if(KLAVEX_STANDALONE_SOURCES AND TARGET Klavex_Standalone)
+    # It asks for the framework's X11 declarations before including the framework.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/standalone/RepaintPacing.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     klavex_juce_library(klavex_standalone ${KLAVEX_STANDALONE_SOURCES})
     target_link_libraries(klavex_standalone PUBLIC Klavex ${KLAVEX_BINARY_DATA})
     target_link_libraries(Klavex_Standalone PRIVATE klavex_standalone)
@@ -117,9 +122,16 @@ function(klavex_link_shared_code target)
     endif()
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Klavex,COMPILE_DEFINITIONS>)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Klavex,INCLUDE_DIRECTORIES>)
+    klavex_use_framework_headers(${target})
 endfunction()
 
+# The owner of the programs' precompiled framework header.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/framework_headers_program.cpp CONTENT "int main() { return 0; }\n")
+add_executable(${KLAVEX_FRAMEWORK_HEADERS_PROGRAM} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/framework_headers_program.cpp)
+klavex_link_shared_code(${KLAVEX_FRAMEWORK_HEADERS_PROGRAM})
+
 file(GLOB KLAVEX_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+klavex_filter_test_sources(KLAVEX_CORE_TEST_SOURCES "${KLAVEX_TEST_FILTER}")
 # The standalone's settings file code is compiled in too: the damaged-files tests feed it, and
 # run in the sanitizer builds, which do not build the standalone program.
 add_executable(klavex_tests ${KLAVEX_CORE_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/standalone/SettingsFile.cpp)
