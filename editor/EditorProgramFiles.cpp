@@ -175,6 +175,7 @@ void KlavexAudioProcessorEditor::ImportProgramFiles (const juce::Array<juce::Fil
         dialog->Open (QelDialogWindow::error, "CANNOT IMPORT!", "Nothing was imported." + refusals, nullptr);
         return;
     }
+    const auto before = processor.CaptureEditState();
     const int first = processor.getProgramManager()->AddPrograms (programs);
     if (first < 0)
     {
@@ -184,6 +185,10 @@ void KlavexAudioProcessorEditor::ImportProgramFiles (const juce::Array<juce::Fil
     }
     FillProgramLists();
     processor.setCurrentProgram (first);
+    // One step to undo: back to the program played before (the imported ones stay in the bank,
+    // behind the numbers it already had).
+    processor.RecordProgramChange (before, processor.CaptureEditState(), "Import");
+    ShowUndoMenuItems();
     const auto count = programs.size();
     const auto added = (count == 1 ? juce::String ("The Program ") + Quoted (processor.getProgramName (first))
                                    : juce::String (count) + " Programs")
@@ -218,7 +223,9 @@ void KlavexAudioProcessorEditor::ImportBankFrom (const juce::File& file)
                                   "The Program Bank file could not be written; it was left as it is.", nullptr);
             return;
         }
+        editor->processor.ClearEditHistory(); // its program numbers name other programs now
         editor->FillProgramLists();
         editor->processor.setCurrentProgram (0);
+        editor->ShowUndoMenuItems();
     });
 }

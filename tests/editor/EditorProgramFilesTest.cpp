@@ -53,6 +53,7 @@ TEST_F (ProgramFilesEditor, FileMenuExportsTheCurrentProgramAndImportsItUnderANe
     EXPECT_EQ (exported.programs.getFirst()->getStringAttribute ("Name"), "Jiminet");
 
     const int before = ProgramCount();
+    const int played = processor->getCurrentProgram();
     answer = { file };
     Command ("cmb_FileMenu", importPrograms);
     EXPECT_TRUE (questions.getLast().many);
@@ -62,6 +63,13 @@ TEST_F (ProgramFilesEditor, FileMenuExportsTheCurrentProgramAndImportsItUnderANe
     EXPECT_EQ (processor->getCurrentProgram(), before) << "the imported program is selected and sounds";
     EXPECT_EQ (Programs().getNumItems(), before + 1);
     EXPECT_EQ (Dialog().getTitle(), "IMPORTED");
+
+    // The import is one step to undo: back to the program played before, the import kept.
+    ASSERT_TRUE (processor->UndoEdit());
+    EXPECT_EQ (processor->getCurrentProgram(), played);
+    EXPECT_EQ (ProgramCount(), before + 1);
+    ASSERT_TRUE (processor->RedoEdit());
+    EXPECT_EQ (processor->getCurrentProgram(), before);
 }
 
 TEST_F (ProgramFilesEditor, WholeBankExportsAndReplacesTheBankOnlyAfterOk)
@@ -87,9 +95,11 @@ TEST_F (ProgramFilesEditor, WholeBankExportsAndReplacesTheBankOnlyAfterOk)
     Press (juce::KeyPress::escapeKey);
     EXPECT_EQ (FileBytes (Bank()), bankBefore) << "cancelled: the bank stays";
 
+    Command ("cmb_SelectProgram", 4.0); // a step that names a program of the old bank
     Command ("cmb_FileMenu", importBank);
     Press (juce::KeyPress::returnKey);
     EXPECT_EQ (ProgramNames(), juce::StringArray ({ "Funky" }));
+    EXPECT_FALSE (processor->UndoEdit()) << "no step may lead to a program of the bank replaced";
     EXPECT_EQ (FileBytes (data.File ("Klavex.programs.bak")), bankBefore) << "the old bank is the backup";
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 
