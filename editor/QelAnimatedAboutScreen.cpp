@@ -370,42 +370,55 @@ void QelAnimatedAboutScreen::AdvancePhases (double& angle, float& hueOffset)
 void QelAnimatedAboutScreen::paint (juce::Graphics& g)
 {
     RenderFractal();
-    DrawFractal (g, Drawing::intoRendererTarget);
-    if (isTextBoxShown())
-    {
-        const juce::Rectangle<int> box (getWidth() / 2 - 200, getHeight() / 2 - 100, 400, 200);
-        g.setColour (juce::Colour (0xE0606666));
-        g.fillRoundedRectangle (box.toFloat(), 10.0f);
-        g.setColour (juce::Colour (0xFFF0F0FA));
-        g.setFont (20.0f);
-        g.drawFittedText (text, box, juce::Justification::centred, 10);
-    }
+    DrawFrame (g, Drawing::intoRendererTarget);
 }
 
-void QelAnimatedAboutScreen::DrawFractal (juce::Graphics& g, Drawing drawing)
+void QelAnimatedAboutScreen::DrawFrame (juce::Graphics& g, Drawing drawing)
 {
     const auto bounds = getLocalBounds();
     if (bounds.isEmpty())
         return;
+    const auto target = drawing == Drawing::intoRendererTarget ? FindRendererTarget (g) : std::nullopt;
+
     // The fractal covers the whole screen with opaque pixels (its interior over black): written
     // straight into the renderer's picture where that is what drawing them would do.
-    if (drawing == Drawing::intoRendererTarget)
-        if (const auto target = FindRendererTarget (g))
-        {
-            const auto area = bounds + target->origin;
-            const juce::Image::BitmapData out (target->image, juce::Image::BitmapData::writeOnly);
-            for (const auto& part : target->clip)
-                StretchBilinear (fractal, out, area, part);
-            return;
-        }
+    if (target.has_value())
+    {
+        const auto area = bounds + target->origin;
+        const juce::Image::BitmapData out (target->image, juce::Image::BitmapData::writeOnly);
+        for (const auto& part : target->clip)
+            StretchBilinear (fractal, out, area, part);
+    }
+    else
+    {
+        // The renderer's general transformed drawing costs several times the fractal itself; the
+        // same bilinear stretch done here, over black (the screen is opaque, the fractal's
+        // interior transparent), leaves a plain copy.
+        if (stretched.getWidth() != bounds.getWidth() || stretched.getHeight() != bounds.getHeight())
+            stretched = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false);
+        StretchBilinear (fractal, stretched);
+        g.drawImageAt (stretched, 0, 0);
+    }
 
-    // The renderer's general transformed drawing costs several times the fractal itself; the
-    // same bilinear stretch done here, over black (the screen is opaque, the fractal's interior
-    // transparent), leaves a plain copy.
-    if (stretched.getWidth() != bounds.getWidth() || stretched.getHeight() != bounds.getHeight())
-        stretched = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false);
-    StretchBilinear (fractal, stretched);
-    g.drawImageAt (stretched, 0, 0);
+    if (isTextBoxShown())
+    {
+        const juce::Rectangle<int> box (getWidth() / 2 - 200, getHeight() / 2 - 100, 400, 200);
+        const juce::Colour boxColour (0xE0606666);
+        if (target.has_value())
+        {
+            juce::Path rounded; // as the renderer's fillRoundedRectangle makes it
+            rounded.addRoundedRectangle (box.toFloat(), 10.0f);
+            FillPath (*target, rounded, boxColour);
+        }
+        else
+        {
+            g.setColour (boxColour);
+            g.fillRoundedRectangle (box.toFloat(), 10.0f);
+        }
+        g.setColour (juce::Colour (0xFFF0F0FA));
+        g.setFont (20.0f);
+        g.drawFittedText (text, box, juce::Justification::centred, 10);
+    }
 }
 
 void QelAnimatedAboutScreen::mouseDown (const juce::MouseEvent&)

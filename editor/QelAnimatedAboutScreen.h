@@ -26,12 +26,13 @@ public:
     enum class Vectors { widest, portable };
     void RenderFractal (Vectors = Vectors::widest);
 
-    // How the fractal reaches the screen: its pixels written into the renderer's own picture (the
-    // window's), or, as the renderer would otherwise do, through a picture of the screen's size
-    // drawn as an image. Both give the same pixels; the first falls back to the second when the
-    // renderer's picture cannot be reached.
-    enum class Drawing { intoRendererTarget, throughImage };
-    void DrawFractal (juce::Graphics&, Drawing);
+    // Draws the current fractal and, while shown, the credits box (the second half of paint).
+    // Into the renderer's own picture (the window's): the fractal's pixels written there and the
+    // box blended there directly; or through the renderer: the fractal as a picture of the
+    // screen's size drawn as an image, the box filled as a path. Both give the same pixels; the
+    // first falls back to the second when the renderer's picture cannot be reached.
+    enum class Drawing { intoRendererTarget, throughRenderer };
+    void DrawFrame (juce::Graphics&, Drawing);
 
     // Stretches `source` (ARGB) over `area` of `target` (RGB or ARGB) by bilinear interpolation of
     // premultiplied pixels, pixel centres matched, composed over black; only the pixels inside

@@ -20,3 +20,9 @@ struct RendererTarget
 };
 
 std::optional<RendererTarget> FindRendererTarget (juce::Graphics&);
+
+// Fills `path` (in user space) with `colour` into the target: the pixels the renderer's own
+// fillPath gives (the same edge table, clipped the same way, each pixel blended with the same
+// arithmetic), with the runs of a translucent colour blended eight pixels at a time where the
+// renderer goes one by one.
+void FillPath (const RendererTarget&, const juce::Path&, juce::Colour);

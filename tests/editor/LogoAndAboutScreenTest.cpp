@@ -265,10 +265,11 @@ int DifferingPixels (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-// Written straight into the renderer's picture, the fractal gives the very pixels that drawing it
-// as an image gives: wherever the screen sits in the picture, within the clip the renderer has,
-// at any size; a transform or clip that the direct write cannot follow falls back to the image.
-TEST (AboutScreen, FractalWrittenIntoTheRendererEqualsTheFractalDrawnAsAnImage)
+// Written straight into the renderer's picture, the fractal and the credits box give the very
+// pixels that drawing them through the renderer gives: wherever the screen sits in the picture,
+// within the clip the renderer has, at any size, with and without the box; a transform or clip
+// that the direct write cannot follow falls back to the renderer.
+TEST (AboutScreen, FrameWrittenIntoTheRendererEqualsTheFrameDrawnThroughIt)
 {
     enum class Clip { none, hole, path };
     struct Case
@@ -279,27 +280,34 @@ TEST (AboutScreen, FractalWrittenIntoTheRendererEqualsTheFractalDrawnAsAnImage)
         juce::Point<int> origin;
         Clip clip;
         float scale;
+        bool box;
     };
     const Case cases[] = {
-        { "editor size, window picture", juce::Image::ARGB, 1024, 512, {}, Clip::none, 1.0f },
-        { "offset in a larger picture", juce::Image::ARGB, 1024, 512, { 13, 7 }, Clip::none, 1.0f },
-        { "a hole in the clip (something on top)", juce::Image::ARGB, 1024, 512, { 3, 5 }, Clip::hole, 1.0f },
-        { "RGB picture", juce::Image::RGB, 1024, 512, { 1, 2 }, Clip::hole, 1.0f },
-        { "other size, resized screen", juce::Image::ARGB, 701, 333, { 9, 4 }, Clip::hole, 1.0f },
-        { "other size, RGB", juce::Image::RGB, 701, 333, {}, Clip::none, 1.0f },
-        { "clipped to a path: falls back", juce::Image::ARGB, 1024, 512, {}, Clip::path, 1.0f },
-        { "scaled: falls back", juce::Image::ARGB, 512, 256, {}, Clip::none, 2.0f },
+        { "editor size, window picture", juce::Image::ARGB, 1024, 512, {}, Clip::none, 1.0f, true },
+        { "offset in a larger picture", juce::Image::ARGB, 1024, 512, { 13, 7 }, Clip::none, 1.0f, true },
+        { "a hole in the clip over the box's corner", juce::Image::ARGB, 1024, 512, { 3, 5 }, Clip::hole, 1.0f, true },
+        { "RGB picture", juce::Image::RGB, 1024, 512, { 1, 2 }, Clip::hole, 1.0f, true },
+        { "other size, resized screen", juce::Image::ARGB, 701, 333, { 9, 4 }, Clip::hole, 1.0f, true },
+        { "other size, RGB", juce::Image::RGB, 701, 333, {}, Clip::none, 1.0f, true },
+        { "clipped to a path: falls back", juce::Image::ARGB, 1024, 512, {}, Clip::path, 1.0f, true },
+        { "scaled: falls back", juce::Image::ARGB, 512, 256, {}, Clip::none, 2.0f, true },
+        { "after the box, window picture", juce::Image::ARGB, 1024, 512, { 2, 3 }, Clip::hole, 1.0f, false },
+        { "after the box, other size", juce::Image::ARGB, 701, 333, {}, Clip::none, 1.0f, false },
     };
     const auto background = juce::Colour (0xff123456);
     const juce::Rectangle<int> hole (200, 100, 150, 90); // in the screen's coordinates
 
     QelAnimatedAboutScreen screen; // one screen for all: its picture for drawing follows its size
+    screen.text = QelAnimatedAboutScreen::MakeCreditsText();
     for (int frame = 0; frame < 30; ++frame)
         screen.RenderFractal();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        while (screen.isTextBoxShown() && ! c.box)
+            screen.Tick();
+        ASSERT_EQ (screen.isTextBoxShown(), c.box);
         screen.setSize (c.width, c.height);
         const int pictureWidth = juce::roundToInt ((float) c.width * c.scale) + c.origin.x + 20;
         const int pictureHeight = juce::roundToInt ((float) c.height * c.scale) + c.origin.y + 20;
@@ -319,11 +327,11 @@ TEST (AboutScreen, FractalWrittenIntoTheRendererEqualsTheFractalDrawnAsAnImage)
                 ellipse.addEllipse (screen.getLocalBounds().toFloat());
                 g.reduceClipRegion (ellipse);
             }
-            screen.DrawFractal (g, drawing);
+            screen.DrawFrame (g, drawing);
             return picture;
         };
         const auto direct = drawn (QelAnimatedAboutScreen::Drawing::intoRendererTarget);
-        const auto asImage = drawn (QelAnimatedAboutScreen::Drawing::throughImage);
+        const auto asImage = drawn (QelAnimatedAboutScreen::Drawing::throughRenderer);
         EXPECT_EQ (DifferingPixels (direct, asImage), 0);
 
         // Drawn where it belongs and nowhere else.
@@ -340,5 +348,9 @@ TEST (AboutScreen, FractalWrittenIntoTheRendererEqualsTheFractalDrawnAsAnImage)
             EXPECT_EQ (at (hole.getCentre()), background) << "the hole in the clip";
         if (c.clip == Clip::path)
             EXPECT_EQ (at ({ 2, 2 }), background) << "outside the clipping ellipse";
+        // The box's middle, left of the text: the fractal seen through it is dimmed to an eighth.
+        const auto boxPixel = at ({ c.width / 2 - 190, c.height / 2 });
+        if (c.box)
+            EXPECT_NEAR (boxPixel.getRed(), 0x54, 0x20);
     }
 }
