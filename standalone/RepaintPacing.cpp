@@ -2,8 +2,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "standalone/RepaintPacing.h"
 
-#include <utility>
-
 namespace QelStandalone::RepaintPacing
 {
 namespace
@@ -25,29 +23,40 @@ public:
 private:
     bool Schedule()
     {
-        requested = true;
         if (! isTimerRunning())
+        {
+            framesWaited = 0;
             startTimer (frameMilliseconds);
+        }
         return true;
     }
 
     // A frame. The peer draws nothing while the server has not yet taken its last picture, so
-    // the notices that it has are taken in first; a frame with no new request follows the last
-    // one, for what could not be drawn then.
+    // the notices that it has are taken in first; while it still has not, the repaints wait for
+    // the next frame (for half a second at most; the framework's own timer then takes over).
+    // Once drawn, the timer rests until the next repaint (a timer left running for one more,
+    // empty, frame woke the program once more for every picture).
     void timerCallback() override
     {
-        if (! std::exchange (requested, false))
-            stopTimer();
         auto* peer = window.getPeer();
         if (peer == nullptr)
+        {
+            stopTimer();
             return;
-        juce::XWindowSystem::getInstance()->processPendingPaintsForWindow ((::Window) peer->getNativeHandle());
+        }
+        auto* windowSystem = juce::XWindowSystem::getInstance();
+        const auto handle = (::Window) peer->getNativeHandle();
+        windowSystem->processPendingPaintsForWindow (handle);
+        if (windowSystem->getNumPaintsPendingForWindow (handle) > 0 && ++framesWaited < maxFramesWaited)
+            return;
+        stopTimer(); // a repaint asked for while drawing starts it again
         peer->performAnyPendingRepaintsNow();
     }
 
     juce::Component& window;
     const int frameMilliseconds;
-    bool requested = false;
+    static constexpr int maxFramesWaited = 30;
+    int framesWaited = 0;
 };
 } // namespace
 
