@@ -24,8 +24,10 @@ namespace
 // sanitizer's build keeps the default code only (the address sanitizer's checks both).
 #if defined(__SANITIZE_THREAD__)
 #define WITH_AN_AVX2_CLONE
+#define WITH_AN_AVX512_CLONE
 #else
 #define WITH_AN_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#define WITH_AN_AVX512_CLONE __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #endif
 
 using Doubles = double __attribute__ ((vector_size (32)));
@@ -120,7 +122,7 @@ void EscapeCountsAvx512 (const double* startX, int count, double startY, double 
                 break;
         }
         for (int v = 0; v < wideVectors; ++v)
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (counts + first + v * lanes), _mm512_cvtepi64_epi32 (steps[v]));
+            _mm512_mask_cvtepi64_storeu_epi32 (counts + first + v * lanes, 0xff, steps[v]);
     }
 }
 #endif
@@ -154,11 +156,10 @@ using Pixels = juce::uint32 __attribute__ ((vector_size (32)));
 constexpr int pixelsPerVector = 8;
 
 // One row of the target: the mix of two stretched source rows (each padded to whole vectors),
-// premultiplied and so already the colour over black, written opaque: as ARGB pixels eight at a
-// time, or as RGB.
+// premultiplied and so already the colour over black, written as RGB.
 WITH_AN_AVX2_CLONE
-void MixRowsOverBlack (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
-                       juce::uint8* target, int width, int pixelStride)
+void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
+                     juce::uint8* target, int width, int pixelStride)
 {
     for (int x = 0; x < width; x += pixelsPerVector)
     {
@@ -168,12 +169,6 @@ void MixRowsOverBlack (const juce::uint32* upper, const juce::uint32* lower, juc
         Pixels mixed;
         Mix (mixed, a, b, share);
         const int count = juce::jmin (pixelsPerVector, width - x);
-        if (pixelStride == 4)
-        {
-            mixed |= 0xff000000u;
-            std::memcpy (target + x * 4, &mixed, (size_t) count * 4);
-            continue;
-        }
         for (int l = 0; l < count; ++l)
         {
             const juce::uint32 argb = mixed[l];
@@ -186,6 +181,33 @@ void MixRowsOverBlack (const juce::uint32* upper, const juce::uint32* lower, juc
                 reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0xff, (juce::uint8) (argb >> 16),
                                                                      (juce::uint8) (argb >> 8), (juce::uint8) argb);
         }
+    }
+}
+
+// The same written as opaque ARGB pixels (the window's picture), sixteen at a time: one vector
+// with AVX-512, two or four narrower ones on other processors.
+using SixteenPixels = juce::uint32 __attribute__ ((vector_size (64)));
+
+WITH_AN_AVX512_CLONE
+void MixRowsIntoArgb (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
+                      juce::uint32* target, int width)
+{
+    constexpr int pixels = 16;
+    int x = 0;
+    for (; x + pixels <= width; x += pixels)
+    {
+        SixteenPixels a, b, mixed;
+        std::memcpy (&a, upper + x, sizeof (a));
+        std::memcpy (&b, lower + x, sizeof (b));
+        Mix (mixed, a, b, share);
+        mixed |= 0xff000000u;
+        std::memcpy (target + x, &mixed, sizeof (mixed));
+    }
+    for (; x < width; ++x)
+    {
+        juce::uint32 mixed;
+        Mix (mixed, upper[x], lower[x], share);
+        target[x] = mixed | 0xff000000u;
     }
 }
 
@@ -283,8 +305,12 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, const j
         const auto row = TapFor (y - area.getY(), area.getHeight(), sourceHeight);
         const auto* upper = stretchedRow (row.first);
         const auto* lower = stretchedRow (juce::jmin (row.first + 1, sourceHeight - 1));
-        MixRowsOverBlack (upper + firstColumn, lower + firstColumn, row.share,
-                          out.getPixelPointer (part.getX(), y), part.getWidth(), out.pixelStride);
+        auto* pixels = out.getPixelPointer (part.getX(), y);
+        if (out.pixelStride == 4)
+            MixRowsIntoArgb (upper + firstColumn, lower + firstColumn, row.share,
+                             reinterpret_cast<juce::uint32*> (pixels), part.getWidth());
+        else
+            MixRowsIntoRgb (upper + firstColumn, lower + firstColumn, row.share, pixels, part.getWidth(), out.pixelStride);
     }
 }
 
