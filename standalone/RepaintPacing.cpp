@@ -9,11 +9,13 @@ namespace
 // Every repaint of a component inside the window passes through the window's cached image
 // (Component::repaint goes up to the window and asks its cached image first). A window on the
 // desktop is drawn by its peer, never through its cached image, so this one draws nothing: it only
-// hears the repaints, lets them through, and has the peer draw them a frame later.
-class RepaintListener : public juce::CachedComponentImage, private juce::Timer
+// hears the repaints, lets them through, and has the peer draw them: as soon as the message thread
+// is free when the last picture is a frame old, else when it is.
+class RepaintListener : public juce::CachedComponentImage, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     RepaintListener (juce::Component& w, int framesPerSecond) : window (w), frameMilliseconds (1000 / framesPerSecond) {}
+    ~RepaintListener() override { cancelPendingUpdate(); }
 
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { return Schedule(); }
@@ -21,42 +23,53 @@ public:
     void releaseResources() override {}
 
 private:
+    // A repaint asked for in a message (a timer's, a mouse event's) is drawn right after it,
+    // without waking the timer thread and then the message thread once more for it.
     bool Schedule()
     {
-        if (! isTimerRunning())
-        {
-            framesWaited = 0;
-            startTimer (frameMilliseconds);
-        }
+        if (isTimerRunning() || isUpdatePending())
+            return true;
+        const auto sinceLastPicture = (int) (juce::Time::getMillisecondCounter() - lastPicture);
+        if (sinceLastPicture >= frameMilliseconds)
+            triggerAsyncUpdate();
+        else
+            startTimer (frameMilliseconds - sinceLastPicture);
         return true;
     }
 
-    // A frame. The peer draws nothing while the server has not yet taken its last picture, so
-    // the notices that it has are taken in first; while it still has not, the repaints wait for
-    // the next frame (for half a second at most; the framework's own timer then takes over).
-    // Once drawn, the timer rests until the next repaint (a timer left running for one more,
-    // empty, frame woke the program once more for every picture).
+    void handleAsyncUpdate() override { Draw(); }
     void timerCallback() override
+    {
+        stopTimer();
+        Draw();
+    }
+
+    // The peer draws nothing while the server has not yet taken its last picture, so the notices
+    // that it has are taken in first; while it still has not, the repaints wait a frame at a time
+    // (for half a second at most; the framework's own timer then takes over).
+    void Draw()
     {
         auto* peer = window.getPeer();
         if (peer == nullptr)
-        {
-            stopTimer();
             return;
-        }
         auto* windowSystem = juce::XWindowSystem::getInstance();
         const auto handle = (::Window) peer->getNativeHandle();
         windowSystem->processPendingPaintsForWindow (handle);
         if (windowSystem->getNumPaintsPendingForWindow (handle) > 0 && ++framesWaited < maxFramesWaited)
+        {
+            startTimer (frameMilliseconds);
             return;
-        stopTimer(); // a repaint asked for while drawing starts it again
-        peer->performAnyPendingRepaintsNow();
+        }
+        framesWaited = 0;
+        lastPicture = juce::Time::getMillisecondCounter();
+        peer->performAnyPendingRepaintsNow(); // a repaint asked for while drawing schedules a frame
     }
 
     juce::Component& window;
     const int frameMilliseconds;
     static constexpr int maxFramesWaited = 30;
     int framesWaited = 0;
+    juce::uint32 lastPicture = 0;
 };
 } // namespace
 
