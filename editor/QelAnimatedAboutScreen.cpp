@@ -102,20 +102,32 @@ void EscapeCountsAvx512 (const double* startX, int count, double startY, double 
             steps[v] = _mm512_set1_epi64 (QelAnimatedAboutScreen::maxIterations);
             inside[v] = 0xff;
         }
-        for (long long step = 0; step < QelAnimatedAboutScreen::maxIterations; ++step)
+        // Two steps at a time, the circle tested after the second: |c| < 0.91, so a point outside
+        // the circle after one step is far outside after the next (|z|^2 > (4 - 0.91)^2), and the
+        // first test is made only for the lanes that are out after two.
+        static_assert (QelAnimatedAboutScreen::maxIterations % 2 == 0);
+        for (long long step = 0; step < QelAnimatedAboutScreen::maxIterations; step += 2)
         {
-            const __m512i stepNow = _mm512_set1_epi64 (step);
             unsigned anyInside = 0;
             for (int v = 0; v < wideVectors; ++v)
             {
-                const __m512d nx = _mm512_add_pd (_mm512_sub_pd (xx[v], yy[v]), cxs);
+                __m512d nx = _mm512_add_pd (_mm512_sub_pd (xx[v], yy[v]), cxs);
+                y[v] = _mm512_add_pd (_mm512_mul_pd (_mm512_mul_pd (two, x[v]), y[v]), cys);
+                x[v] = nx;
+                const __m512d xxFirst = _mm512_mul_pd (x[v], x[v]), yyFirst = _mm512_mul_pd (y[v], y[v]);
+                nx = _mm512_add_pd (_mm512_sub_pd (xxFirst, yyFirst), cxs);
                 y[v] = _mm512_add_pd (_mm512_mul_pd (_mm512_mul_pd (two, x[v]), y[v]), cys);
                 x[v] = nx;
                 xx[v] = _mm512_mul_pd (x[v], x[v]);
                 yy[v] = _mm512_mul_pd (y[v], y[v]);
-                const __mmask8 escapesNow = _mm512_mask_cmp_pd_mask (inside[v], _mm512_add_pd (xx[v], yy[v]), four, _CMP_GT_OQ);
-                steps[v] = _mm512_mask_mov_epi64 (steps[v], escapesNow, stepNow);
-                inside[v] = (__mmask8) (inside[v] & ~escapesNow);
+                const __mmask8 outAfterTwo = _mm512_mask_cmp_pd_mask (inside[v], _mm512_add_pd (xx[v], yy[v]), four, _CMP_GT_OQ);
+                if (outAfterTwo != 0)
+                {
+                    const __mmask8 outAfterOne = _mm512_mask_cmp_pd_mask (outAfterTwo, _mm512_add_pd (xxFirst, yyFirst), four, _CMP_GT_OQ);
+                    steps[v] = _mm512_mask_mov_epi64 (steps[v], outAfterTwo, _mm512_set1_epi64 (step + 1));
+                    steps[v] = _mm512_mask_mov_epi64 (steps[v], outAfterOne, _mm512_set1_epi64 (step));
+                    inside[v] = (__mmask8) (inside[v] & ~outAfterTwo);
+                }
                 anyInside |= inside[v];
             }
             if (anyInside == 0)
