@@ -55,19 +55,29 @@ void EscapeCountsPortable (const double* startX, int count, double startY, doubl
             yy[v] = y[v] * y[v];
             steps[v] = Lanes {} + limit;
         }
-        for (long long step = 0; step < limit; ++step)
+        // Two steps at a time, the lanes' counts settled after the second: c of this screen has
+        // |c| < 0.91, so a point outside the circle after one step is far outside after the next
+        // (|z|^2 > (4 - 0.91)^2), and a lane out after two left at the first if it was out then.
+        static_assert (limit % 2 == 0);
+        for (long long step = 0; step < limit; step += 2)
         {
             Lanes inside = {};
             for (int v = 0; v < vectors; ++v)
             {
-                const Doubles nx = xx[v] - yy[v] + cx;
+                Doubles nx = xx[v] - yy[v] + cx;
+                y[v] = 2.0 * x[v] * y[v] + cy;
+                x[v] = nx;
+                const Doubles xxFirst = x[v] * x[v], yyFirst = y[v] * y[v];
+                nx = xxFirst - yyFirst + cx;
                 y[v] = 2.0 * x[v] * y[v] + cy;
                 x[v] = nx;
                 xx[v] = x[v] * x[v];
                 yy[v] = y[v] * y[v];
-                const Lanes escapesNow = (xx[v] + yy[v] > 4.0) & (steps[v] == limit);
-                steps[v] = escapesNow ? Lanes {} + step : steps[v];
-                inside |= steps[v] == limit;
+                const Lanes counting = steps[v] == limit;
+                const Lanes outAfterTwo = (xx[v] + yy[v] > 4.0) & counting;
+                const Lanes outAfterOne = (xxFirst + yyFirst > 4.0) & outAfterTwo; // -1 where true
+                steps[v] = outAfterTwo ? (Lanes {} + (step + 1)) + outAfterOne : steps[v];
+                inside |= counting & ~outAfterTwo;
             }
             if ((inside[0] | inside[1] | inside[2] | inside[3]) == 0)
                 break;
@@ -102,9 +112,7 @@ void EscapeCountsAvx512 (const double* startX, int count, double startY, double 
             steps[v] = _mm512_set1_epi64 (QelAnimatedAboutScreen::maxIterations);
             inside[v] = 0xff;
         }
-        // Two steps at a time, the circle tested after the second: |c| < 0.91, so a point outside
-        // the circle after one step is far outside after the next (|z|^2 > (4 - 0.91)^2), and the
-        // first test is made only for the lanes that are out after two.
+        // Two steps at a time as above; the first step's test only for the lanes out after two.
         static_assert (QelAnimatedAboutScreen::maxIterations % 2 == 0);
         for (long long step = 0; step < QelAnimatedAboutScreen::maxIterations; step += 2)
         {
