@@ -31,19 +31,25 @@ void BM_EditorConstruction (benchmark::State& state)
 }
 BENCHMARK (BM_EditorConstruction)->Unit (benchmark::kMillisecond);
 
+// As the window's own drawing does on X11: an ARGB picture of the area to paint, cleared, then
+// painted. Argument 1: with the credits box (the first 25 s), 0: after it.
 void BM_AboutScreenFrame (benchmark::State& state)
 {
     QelAnimatedAboutScreen screen;
     screen.setSize (1024, 512);
     screen.text = QelAnimatedAboutScreen::MakeCreditsText();
-    juce::Image target (juce::Image::RGB, 1024, 512, false);
+    if (state.range (0) == 0)
+        for (int tick = 0; tick < QelAnimatedAboutScreen::maxTicks; ++tick)
+            screen.Tick();
+    juce::Image target (juce::Image::ARGB, 1024, 512, true);
     for (auto _ : state)
     {
+        target.clear (target.getBounds());
         juce::Graphics g (target);
         screen.paint (g);
     }
 }
-BENCHMARK (BM_AboutScreenFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_AboutScreenFrame)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 
 void BM_AboutScreenFractalOnly (benchmark::State& state)
 {

@@ -1,9 +1,15 @@
 #include "editor/QelAnimatedAboutScreen.h"
 
+#include "editor/RendererTarget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -18,8 +24,10 @@ namespace
 // sanitizer's build keeps the default code only (the address sanitizer's checks both).
 #if defined(__SANITIZE_THREAD__)
 #define WITH_AN_AVX2_CLONE
+#define WITH_AN_AVX512_CLONE
 #else
 #define WITH_AN_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#define WITH_AN_AVX512_CLONE __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #endif
 
 using Doubles = double __attribute__ ((vector_size (32)));
@@ -31,7 +39,7 @@ constexpr int vectors = 4, pointsPerVector = 4, pointsPerGroup = vectors * point
 // for points that stay inside. Escaped points keep stepping unseen (towards infinity, then NaN);
 // their count is already taken.
 WITH_AN_AVX2_CLONE
-void EscapeCounts (const double* startX, int count, double startY, double cx, double cy, int* counts)
+void EscapeCountsPortable (const double* startX, int count, double startY, double cx, double cy, int* counts)
 {
     constexpr long long limit = QelAnimatedAboutScreen::maxIterations;
     for (int first = 0; first < count; first += pointsPerGroup)
@@ -47,19 +55,29 @@ void EscapeCounts (const double* startX, int count, double startY, double cx, do
             yy[v] = y[v] * y[v];
             steps[v] = Lanes {} + limit;
         }
-        for (long long step = 0; step < limit; ++step)
+        // Two steps at a time, the lanes' counts settled after the second: c of this screen has
+        // |c| < 0.91, so a point outside the circle after one step is far outside after the next
+        // (|z|^2 > (4 - 0.91)^2), and a lane out after two left at the first if it was out then.
+        static_assert (limit % 2 == 0);
+        for (long long step = 0; step < limit; step += 2)
         {
             Lanes inside = {};
             for (int v = 0; v < vectors; ++v)
             {
-                const Doubles nx = xx[v] - yy[v] + cx;
+                Doubles nx = xx[v] - yy[v] + cx;
+                y[v] = 2.0 * x[v] * y[v] + cy;
+                x[v] = nx;
+                const Doubles xxFirst = x[v] * x[v], yyFirst = y[v] * y[v];
+                nx = xxFirst - yyFirst + cx;
                 y[v] = 2.0 * x[v] * y[v] + cy;
                 x[v] = nx;
                 xx[v] = x[v] * x[v];
                 yy[v] = y[v] * y[v];
-                const Lanes escapesNow = (xx[v] + yy[v] > 4.0) & (steps[v] == limit);
-                steps[v] = escapesNow ? Lanes {} + step : steps[v];
-                inside |= steps[v] == limit;
+                const Lanes counting = steps[v] == limit;
+                const Lanes outAfterTwo = (xx[v] + yy[v] > 4.0) & counting;
+                const Lanes outAfterOne = (xxFirst + yyFirst > 4.0) & outAfterTwo; // -1 where true
+                steps[v] = outAfterTwo ? (Lanes {} + (step + 1)) + outAfterOne : steps[v];
+                inside |= counting & ~outAfterTwo;
             }
             if ((inside[0] | inside[1] | inside[2] | inside[3]) == 0)
                 break;
@@ -69,6 +87,79 @@ void EscapeCounts (const double* startX, int count, double startY, double cx, do
                 counts[first + v * pointsPerVector + l] = static_cast<int> (steps[v][l]);
     }
 }
+#if defined(__x86_64__)
+// The same with eight points to a vector, for processors with AVX-512: two vectors in flight, so
+// a group is sixteen points as above. Each lane's arithmetic is the portable code's, operation
+// for operation (no fused multiply-add); a mask keeps the lanes not yet escaped.
+__attribute__ ((target ("avx512f")))
+void EscapeCountsAvx512 (const double* startX, int count, double startY, double cx, double cy, int* counts)
+{
+    constexpr int wideVectors = 2, lanes = 8;
+    static_assert (wideVectors * lanes == pointsPerGroup);
+    const __m512d four = _mm512_set1_pd (4.0), two = _mm512_set1_pd (2.0);
+    const __m512d cxs = _mm512_set1_pd (cx), cys = _mm512_set1_pd (cy);
+    for (int first = 0; first < count; first += pointsPerGroup)
+    {
+        __m512d x[wideVectors], y[wideVectors], xx[wideVectors], yy[wideVectors];
+        __m512i steps[wideVectors];
+        __mmask8 inside[wideVectors];
+        for (int v = 0; v < wideVectors; ++v)
+        {
+            x[v] = _mm512_loadu_pd (startX + first + v * lanes);
+            y[v] = _mm512_set1_pd (startY);
+            xx[v] = _mm512_mul_pd (x[v], x[v]);
+            yy[v] = _mm512_mul_pd (y[v], y[v]);
+            steps[v] = _mm512_set1_epi64 (QelAnimatedAboutScreen::maxIterations);
+            inside[v] = 0xff;
+        }
+        // Two steps at a time as above; the first step's test only for the lanes out after two.
+        static_assert (QelAnimatedAboutScreen::maxIterations % 2 == 0);
+        for (long long step = 0; step < QelAnimatedAboutScreen::maxIterations; step += 2)
+        {
+            unsigned anyInside = 0;
+            for (int v = 0; v < wideVectors; ++v)
+            {
+                __m512d nx = _mm512_add_pd (_mm512_sub_pd (xx[v], yy[v]), cxs);
+                y[v] = _mm512_add_pd (_mm512_mul_pd (_mm512_mul_pd (two, x[v]), y[v]), cys);
+                x[v] = nx;
+                const __m512d xxFirst = _mm512_mul_pd (x[v], x[v]), yyFirst = _mm512_mul_pd (y[v], y[v]);
+                nx = _mm512_add_pd (_mm512_sub_pd (xxFirst, yyFirst), cxs);
+                y[v] = _mm512_add_pd (_mm512_mul_pd (_mm512_mul_pd (two, x[v]), y[v]), cys);
+                x[v] = nx;
+                xx[v] = _mm512_mul_pd (x[v], x[v]);
+                yy[v] = _mm512_mul_pd (y[v], y[v]);
+                const __mmask8 outAfterTwo = _mm512_mask_cmp_pd_mask (inside[v], _mm512_add_pd (xx[v], yy[v]), four, _CMP_GT_OQ);
+                if (outAfterTwo != 0)
+                {
+                    const __mmask8 outAfterOne = _mm512_mask_cmp_pd_mask (outAfterTwo, _mm512_add_pd (xxFirst, yyFirst), four, _CMP_GT_OQ);
+                    steps[v] = _mm512_mask_mov_epi64 (steps[v], outAfterTwo, _mm512_set1_epi64 (step + 1));
+                    steps[v] = _mm512_mask_mov_epi64 (steps[v], outAfterOne, _mm512_set1_epi64 (step));
+                    inside[v] = (__mmask8) (inside[v] & ~outAfterTwo);
+                }
+                anyInside |= inside[v];
+            }
+            if (anyInside == 0)
+                break;
+        }
+        for (int v = 0; v < wideVectors; ++v)
+            _mm512_mask_cvtepi64_storeu_epi32 (counts + first + v * lanes, 0xff, steps[v]);
+    }
+}
+#endif
+
+// The widest vectors the processor has, or the portable code when asked.
+void EscapeCounts (const double* startX, int count, double startY, double cx, double cy, int* counts,
+                   QelAnimatedAboutScreen::Vectors vectorsToUse)
+{
+#if defined(__x86_64__)
+    static const bool withAvx512 = __builtin_cpu_supports ("avx512f");
+    if (withAvx512 && vectorsToUse == QelAnimatedAboutScreen::Vectors::widest)
+        return EscapeCountsAvx512 (startX, count, startY, cx, cy, counts);
+#endif
+    juce::ignoreUnused (vectorsToUse);
+    EscapeCountsPortable (startX, count, startY, cx, cy, counts);
+}
+
 // Linear mix of two premultiplied pixels, two channels per multiply; `w` (0..256) is the share
 // of `b`. For one pixel, or for several side by side in a vector (passed by reference: a vector
 // passed by value would depend on the processor's registers).
@@ -110,6 +201,33 @@ void MixRowsIntoRgb (const juce::uint32* upper, const juce::uint32* lower, juce:
                 reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0xff, (juce::uint8) (argb >> 16),
                                                                      (juce::uint8) (argb >> 8), (juce::uint8) argb);
         }
+    }
+}
+
+// The same written as opaque ARGB pixels (the window's picture), sixteen at a time: one vector
+// with AVX-512, two or four narrower ones on other processors.
+using SixteenPixels = juce::uint32 __attribute__ ((vector_size (64)));
+
+WITH_AN_AVX512_CLONE
+void MixRowsIntoArgb (const juce::uint32* upper, const juce::uint32* lower, juce::uint32 share,
+                      juce::uint32* target, int width)
+{
+    constexpr int pixels = 16;
+    int x = 0;
+    for (; x + pixels <= width; x += pixels)
+    {
+        SixteenPixels a, b, mixed;
+        std::memcpy (&a, upper + x, sizeof (a));
+        std::memcpy (&b, lower + x, sizeof (b));
+        Mix (mixed, a, b, share);
+        mixed |= 0xff000000u;
+        std::memcpy (target + x, &mixed, sizeof (mixed));
+    }
+    for (; x < width; ++x)
+    {
+        juce::uint32 mixed;
+        Mix (mixed, upper[x], lower[x], share);
+        target[x] = mixed | 0xff000000u;
     }
 }
 
@@ -155,22 +273,23 @@ inline Tap TapFor (int i, int targetSize, int sourceSize) noexcept
 
 // Each source row is stretched across once, into one of two rows that hold the pair the current
 // target row mixes; the mix down the rows then runs on whole rows, several pixels at a time.
-void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::Image& target)
+void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, const juce::Image::BitmapData& out,
+                                              juce::Rectangle<int> area, juce::Rectangle<int> part)
 {
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
     const int sourceWidth = in.width, sourceHeight = in.height;
-    if (sourceWidth < 1 || sourceHeight < 1 || out.width < 1 || out.height < 1)
+    part = part.getIntersection (area).getIntersection ({ out.width, out.height });
+    if (sourceWidth < 1 || sourceHeight < 1 || part.isEmpty())
         return;
 
-    std::vector<Tap> columns ((size_t) out.width);
-    for (int x = 0; x < out.width; ++x)
-        columns[(size_t) x] = TapFor (x, out.width, sourceWidth);
-
-    const size_t wideSize = (size_t) out.width + 2 * pixelsPerVector;
+    const int width = area.getWidth();
+    const size_t wideSize = (size_t) width + 2 * pixelsPerVector;
     std::vector<juce::uint32> wide (2 * wideSize, 0);
     // Twice as wide, the usual case (the editor's size), has a faster way.
-    const bool doubled = out.width == 2 * sourceWidth;
+    const bool doubled = width == 2 * sourceWidth;
+    std::vector<Tap> columns (doubled ? 0 : (size_t) width);
+    for (size_t x = 0; x < columns.size(); ++x)
+        columns[x] = TapFor ((int) x, width, sourceWidth);
     std::vector<juce::uint32> padded (doubled ? (size_t) sourceWidth + 2 + pixelsPerVector : 0, 0);
     int sourceRowIn[2] = { -1, -1 };
     const auto stretchedRow = [&] (int sourceRow)
@@ -189,7 +308,7 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::I
             }
             else
             {
-                for (int x = 0; x < out.width; ++x)
+                for (int x = 0; x < width; ++x)
                 {
                     const auto& column = columns[(size_t) x];
                     Mix (row[x], pixels[column.first], pixels[juce::jmin (column.first + 1, sourceWidth - 1)], column.share);
@@ -200,13 +319,25 @@ void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::I
         return row;
     };
 
-    for (int y = 0; y < out.height; ++y)
+    const int firstColumn = part.getX() - area.getX();
+    for (int y = part.getY(); y < part.getBottom(); ++y)
     {
-        const auto row = TapFor (y, out.height, sourceHeight);
+        const auto row = TapFor (y - area.getY(), area.getHeight(), sourceHeight);
         const auto* upper = stretchedRow (row.first);
         const auto* lower = stretchedRow (juce::jmin (row.first + 1, sourceHeight - 1));
-        MixRowsIntoRgb (upper, lower, row.share, out.getLinePointer (y), out.width, out.pixelStride);
+        auto* pixels = out.getPixelPointer (part.getX(), y);
+        if (out.pixelStride == 4)
+            MixRowsIntoArgb (upper + firstColumn, lower + firstColumn, row.share,
+                             reinterpret_cast<juce::uint32*> (pixels), part.getWidth());
+        else
+            MixRowsIntoRgb (upper + firstColumn, lower + firstColumn, row.share, pixels, part.getWidth(), out.pixelStride);
     }
+}
+
+void QelAnimatedAboutScreen::StretchBilinear (const juce::Image& source, juce::Image& target)
+{
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    StretchBilinear (source, out, target.getBounds(), target.getBounds());
 }
 
 QelAnimatedAboutScreen::QelAnimatedAboutScreen()
@@ -222,7 +353,7 @@ void QelAnimatedAboutScreen::Tick()
     repaint();
 }
 
-void QelAnimatedAboutScreen::RenderFractal()
+void QelAnimatedAboutScreen::RenderFractal (Vectors vectorsToUse)
 {
     const double cx = -0.7, cy = 0.27015 * 2.0 * std::sin (angle);
 
@@ -251,7 +382,7 @@ void QelAnimatedAboutScreen::RenderFractal()
     int counts[fractalWidth];
     for (int i = 0; i <= middleRow; ++i)
     {
-        EscapeCounts (startX, fractalWidth, 2.0 * i / fractalHeight - 1.0, cx, cy, counts);
+        EscapeCounts (startX, fractalWidth, 2.0 * i / fractalHeight - 1.0, cx, cy, counts, vectorsToUse);
         auto* row = rowOf (i);
         for (int j = 0; j < fractalWidth; ++j)
             row[j] = palette[(size_t) counts[j]];
@@ -265,7 +396,7 @@ void QelAnimatedAboutScreen::RenderFractal()
         const auto* mirror = rowOf (fractalHeight - i);
         for (int j = 1; j < fractalWidth; ++j)
             row[j] = mirror[fractalWidth - j];
-        EscapeCounts (columnZero, pointsPerGroup, 2.0 * i / fractalHeight - 1.0, cx, cy, counts);
+        EscapeCounts (columnZero, pointsPerGroup, 2.0 * i / fractalHeight - 1.0, cx, cy, counts, vectorsToUse);
         row[0] = palette[(size_t) counts[0]];
     }
 
@@ -285,19 +416,51 @@ void QelAnimatedAboutScreen::AdvancePhases (double& angle, float& hueOffset)
 void QelAnimatedAboutScreen::paint (juce::Graphics& g)
 {
     RenderFractal();
-    // The renderer's general transformed drawing costs several times the fractal itself; the
-    // same bilinear stretch done here, over black (the screen is opaque, the fractal's interior
-    // transparent), leaves a plain copy.
-    if (stretched.getWidth() != getWidth() || stretched.getHeight() != getHeight())
-        stretched = juce::Image (juce::Image::RGB, juce::jmax (getWidth(), 1), juce::jmax (getHeight(), 1), false);
-    StretchBilinear (fractal, stretched);
-    g.drawImageAt (stretched, 0, 0);
+    DrawFrame (g, Drawing::intoRendererTarget);
+}
+
+void QelAnimatedAboutScreen::DrawFrame (juce::Graphics& g, Drawing drawing)
+{
+    const auto bounds = getLocalBounds();
+    if (bounds.isEmpty())
+        return;
+    const auto target = drawing == Drawing::intoRendererTarget ? FindRendererTarget (g) : std::nullopt;
+
+    // The fractal covers the whole screen with opaque pixels (its interior over black): written
+    // straight into the renderer's picture where that is what drawing them would do.
+    if (target.has_value())
+    {
+        const auto area = bounds + target->origin;
+        const juce::Image::BitmapData out (target->image, juce::Image::BitmapData::writeOnly);
+        for (const auto& part : target->clip)
+            StretchBilinear (fractal, out, area, part);
+    }
+    else
+    {
+        // The renderer's general transformed drawing costs several times the fractal itself; the
+        // same bilinear stretch done here, over black (the screen is opaque, the fractal's
+        // interior transparent), leaves a plain copy.
+        if (stretched.getWidth() != bounds.getWidth() || stretched.getHeight() != bounds.getHeight())
+            stretched = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false);
+        StretchBilinear (fractal, stretched);
+        g.drawImageAt (stretched, 0, 0);
+    }
 
     if (isTextBoxShown())
     {
         const juce::Rectangle<int> box (getWidth() / 2 - 200, getHeight() / 2 - 100, 400, 200);
-        g.setColour (juce::Colour (0xE0606666));
-        g.fillRoundedRectangle (box.toFloat(), 10.0f);
+        const juce::Colour boxColour (0xE0606666);
+        if (target.has_value())
+        {
+            juce::Path rounded; // as the renderer's fillRoundedRectangle makes it
+            rounded.addRoundedRectangle (box.toFloat(), 10.0f);
+            FillPath (*target, rounded, boxColour);
+        }
+        else
+        {
+            g.setColour (boxColour);
+            g.fillRoundedRectangle (box.toFloat(), 10.0f);
+        }
         g.setColour (juce::Colour (0xFFF0F0FA));
         g.setFont (20.0f);
         g.drawFittedText (text, box, juce::Justification::centred, 10);

@@ -20,11 +20,26 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void Close(); // fades the screen out, as a click does
 
-    // Computes the next frame into `fractal` and advances the animation (the first half of paint).
-    void RenderFractal();
+    // Computes the next frame into `fractal` and advances the animation (the first half of paint),
+    // with the widest vectors the processor has, or with the code every processor runs. The
+    // pixels are the same either way.
+    enum class Vectors { widest, portable };
+    void RenderFractal (Vectors = Vectors::widest);
 
-    // Stretches `source` (ARGB) over the whole of `target` (RGB) by bilinear interpolation of
-    // premultiplied pixels, pixel centres matched, composed over black.
+    // Draws the current fractal and, while shown, the credits box (the second half of paint).
+    // Into the renderer's own picture (the window's): the fractal's pixels written there and the
+    // box blended there directly; or through the renderer: the fractal as a picture of the
+    // screen's size drawn as an image, the box filled as a path. Both give the same pixels; the
+    // first falls back to the second when the renderer's picture cannot be reached.
+    enum class Drawing { intoRendererTarget, throughRenderer };
+    void DrawFrame (juce::Graphics&, Drawing);
+
+    // Stretches `source` (ARGB) over `area` of `target` (RGB or ARGB) by bilinear interpolation of
+    // premultiplied pixels, pixel centres matched, composed over black; only the pixels inside
+    // `part` are written.
+    static void StretchBilinear (const juce::Image& source, const juce::Image::BitmapData& target,
+                                 juce::Rectangle<int> area, juce::Rectangle<int> part);
+    // The same over the whole of `target`.
     static void StretchBilinear (const juce::Image& source, juce::Image& target);
 
     // One frame's step of the fractal's parameter phase and colour rotation.
@@ -50,7 +65,7 @@ public:
 
 private:
     juce::Image fractal { juce::Image::ARGB, fractalWidth, fractalHeight, true };
-    juce::Image stretched; // the fractal at the screen's size, remade when the size changes
+    juce::Image stretched; // the fractal at the screen's size when drawn as an image
     double angle = 0.0;
     float hueOffset = 0.1f;
     int textTicks = 0;

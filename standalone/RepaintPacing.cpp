@@ -2,8 +2,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "standalone/RepaintPacing.h"
 
-#include <utility>
-
 namespace QelStandalone::RepaintPacing
 {
 namespace
@@ -11,11 +9,13 @@ namespace
 // Every repaint of a component inside the window passes through the window's cached image
 // (Component::repaint goes up to the window and asks its cached image first). A window on the
 // desktop is drawn by its peer, never through its cached image, so this one draws nothing: it only
-// hears the repaints, lets them through, and has the peer draw them a frame later.
-class RepaintListener : public juce::CachedComponentImage, private juce::Timer
+// hears the repaints, lets them through, and has the peer draw them: as soon as the message thread
+// is free when the last picture is a frame old, else when it is.
+class RepaintListener : public juce::CachedComponentImage, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     RepaintListener (juce::Component& w, int framesPerSecond) : window (w), frameMilliseconds (1000 / framesPerSecond) {}
+    ~RepaintListener() override { cancelPendingUpdate(); }
 
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { return Schedule(); }
@@ -23,31 +23,53 @@ public:
     void releaseResources() override {}
 
 private:
+    // A repaint asked for in a message (a timer's, a mouse event's) is drawn right after it,
+    // without waking the timer thread and then the message thread once more for it.
     bool Schedule()
     {
-        requested = true;
-        if (! isTimerRunning())
-            startTimer (frameMilliseconds);
+        if (isTimerRunning() || isUpdatePending())
+            return true;
+        const auto sinceLastPicture = (int) (juce::Time::getMillisecondCounter() - lastPicture);
+        if (sinceLastPicture >= frameMilliseconds)
+            triggerAsyncUpdate();
+        else
+            startTimer (frameMilliseconds - sinceLastPicture);
         return true;
     }
 
-    // A frame. The peer draws nothing while the server has not yet taken its last picture, so
-    // the notices that it has are taken in first; a frame with no new request follows the last
-    // one, for what could not be drawn then.
+    void handleAsyncUpdate() override { Draw(); }
     void timerCallback() override
     {
-        if (! std::exchange (requested, false))
-            stopTimer();
+        stopTimer();
+        Draw();
+    }
+
+    // The peer draws nothing while the server has not yet taken its last picture, so the notices
+    // that it has are taken in first; while it still has not, the repaints wait a frame at a time
+    // (for half a second at most; the framework's own timer then takes over).
+    void Draw()
+    {
         auto* peer = window.getPeer();
         if (peer == nullptr)
             return;
-        juce::XWindowSystem::getInstance()->processPendingPaintsForWindow ((::Window) peer->getNativeHandle());
-        peer->performAnyPendingRepaintsNow();
+        auto* windowSystem = juce::XWindowSystem::getInstance();
+        const auto handle = (::Window) peer->getNativeHandle();
+        windowSystem->processPendingPaintsForWindow (handle);
+        if (windowSystem->getNumPaintsPendingForWindow (handle) > 0 && ++framesWaited < maxFramesWaited)
+        {
+            startTimer (frameMilliseconds);
+            return;
+        }
+        framesWaited = 0;
+        lastPicture = juce::Time::getMillisecondCounter();
+        peer->performAnyPendingRepaintsNow(); // a repaint asked for while drawing schedules a frame
     }
 
     juce::Component& window;
     const int frameMilliseconds;
-    bool requested = false;
+    static constexpr int maxFramesWaited = 30;
+    int framesWaited = 0;
+    juce::uint32 lastPicture = 0;
 };
 } // namespace
 

@@ -7,7 +7,8 @@
 // names none, as a virtual one does) for as long as the window exists, whether or not anything
 // is to be drawn: at rest those ticks were most of the program's wake-ups. Here that timer ticks
 // a few times a second only, enough for what the system asks to be redrawn (a window uncovered),
-// and the main window draws what its components ask to be repainted one frame after they ask.
+// and the main window draws what its components ask to be repainted as soon as it can, at most
+// one picture a frame.
 namespace QelStandalone::RepaintPacing
 {
 // The framework's redraw timer of every window made from now on ticks `restingHz` times a second.
@@ -15,7 +16,8 @@ namespace QelStandalone::RepaintPacing
 // displays change.)
 void SlowTheRedrawTimer (int restingHz = 4);
 
-// From now on `window` (on the desktop) draws its components' repaints within a frame, at most
-// `framesPerSecond` times a second, and only when something asked to be repainted.
+// From now on `window` (on the desktop) draws its components' repaints right after the message
+// that asked for them, or within a frame of the last picture, at most `framesPerSecond` times a
+// second, and only when something asked to be repainted.
 void DrawRepaintsPromptly (juce::Component& window, int framesPerSecond = 60);
 } // namespace QelStandalone::RepaintPacing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "editor/QelAnimatedAboutScreen.h"
 #include "editor/QelLogo.h"
@@ -230,4 +231,126 @@ TEST (AboutScreen, StretchInterpolatesBetweenPixelCentresOverBlack)
             EXPECT_EQ (pixel.getRed(), pixel.getGreen());
             EXPECT_EQ (pixel.getRed(), pixel.getBlue());
         }
+}
+
+TEST (AboutScreen, WidestVectorsGiveThePortablePictureInEveryFrame)
+{
+    QelAnimatedAboutScreen widest, portable;
+    // Over a whole turn of the parameter: a filled set (angle near 0), dust (near 1.57) and between.
+    for (int frame = 0; frame < 640; ++frame)
+    {
+        widest.RenderFractal (QelAnimatedAboutScreen::Vectors::widest);
+        portable.RenderFractal (QelAnimatedAboutScreen::Vectors::portable);
+        if (frame % 40 != 0)
+            continue;
+        const juce::Image::BitmapData a (widest.getFractal(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (portable.getFractal(), juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        for (int y = 0; y < a.height; ++y)
+            differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (a.width * a.pixelStride)) != 0;
+        EXPECT_EQ (differing, 0) << "rows differing in frame " << frame;
+    }
+}
+
+namespace
+{
+// Pixels that differ between two pictures of the same size.
+int DifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB();
+    return differing;
+}
+} // namespace
+
+// Written straight into the renderer's picture, the fractal and the credits box give the very
+// pixels that drawing them through the renderer gives: wherever the screen sits in the picture,
+// within the clip the renderer has, at any size, with and without the box; a transform or clip
+// that the direct write cannot follow falls back to the renderer.
+TEST (AboutScreen, FrameWrittenIntoTheRendererEqualsTheFrameDrawnThroughIt)
+{
+    enum class Clip { none, hole, path };
+    struct Case
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        int width, height;
+        juce::Point<int> origin;
+        Clip clip;
+        float scale;
+        bool box;
+    };
+    const Case cases[] = {
+        { "editor size, window picture", juce::Image::ARGB, 1024, 512, {}, Clip::none, 1.0f, true },
+        { "offset in a larger picture", juce::Image::ARGB, 1024, 512, { 13, 7 }, Clip::none, 1.0f, true },
+        { "a hole in the clip over the box's corner", juce::Image::ARGB, 1024, 512, { 3, 5 }, Clip::hole, 1.0f, true },
+        { "RGB picture", juce::Image::RGB, 1024, 512, { 1, 2 }, Clip::hole, 1.0f, true },
+        { "other size, resized screen", juce::Image::ARGB, 701, 333, { 9, 4 }, Clip::hole, 1.0f, true },
+        { "other size, RGB", juce::Image::RGB, 701, 333, {}, Clip::none, 1.0f, true },
+        { "clipped to a path: falls back", juce::Image::ARGB, 1024, 512, {}, Clip::path, 1.0f, true },
+        { "scaled: falls back", juce::Image::ARGB, 512, 256, {}, Clip::none, 2.0f, true },
+        { "after the box, window picture", juce::Image::ARGB, 1024, 512, { 2, 3 }, Clip::hole, 1.0f, false },
+        { "after the box, other size", juce::Image::ARGB, 701, 333, {}, Clip::none, 1.0f, false },
+    };
+    const auto background = juce::Colour (0xff123456);
+    const juce::Rectangle<int> hole (200, 100, 150, 90); // in the screen's coordinates
+
+    QelAnimatedAboutScreen screen; // one screen for all: its picture for drawing follows its size
+    screen.text = QelAnimatedAboutScreen::MakeCreditsText();
+    for (int frame = 0; frame < 30; ++frame)
+        screen.RenderFractal();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        while (screen.isTextBoxShown() && ! c.box)
+            screen.Tick();
+        ASSERT_EQ (screen.isTextBoxShown(), c.box);
+        screen.setSize (c.width, c.height);
+        const int pictureWidth = juce::roundToInt ((float) c.width * c.scale) + c.origin.x + 20;
+        const int pictureHeight = juce::roundToInt ((float) c.height * c.scale) + c.origin.y + 20;
+        const auto drawn = [&] (QelAnimatedAboutScreen::Drawing drawing)
+        {
+            juce::Image picture (c.format, pictureWidth, pictureHeight, false);
+            picture.clear (picture.getBounds(), background);
+            juce::Graphics g (picture);
+            g.setOrigin (c.origin);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (screen.getLocalBounds());
+            if (c.clip == Clip::hole)
+                g.excludeClipRegion (hole);
+            if (c.clip == Clip::path)
+            {
+                juce::Path ellipse;
+                ellipse.addEllipse (screen.getLocalBounds().toFloat());
+                g.reduceClipRegion (ellipse);
+            }
+            screen.DrawFrame (g, drawing);
+            return picture;
+        };
+        const auto direct = drawn (QelAnimatedAboutScreen::Drawing::intoRendererTarget);
+        const auto asImage = drawn (QelAnimatedAboutScreen::Drawing::throughRenderer);
+        EXPECT_EQ (DifferingPixels (direct, asImage), 0);
+
+        // Drawn where it belongs and nowhere else.
+        const auto at = [&] (juce::Point<int> p)
+        {
+            return direct.getPixelAt (c.origin.x + juce::roundToInt ((float) p.x * c.scale),
+                                      c.origin.y + juce::roundToInt ((float) p.y * c.scale));
+        };
+        EXPECT_NE (at ({ c.width - 10, c.height / 2 }), background) << "the screen is drawn";
+        EXPECT_EQ (direct.getPixelAt (pictureWidth - 1, pictureHeight - 1), background) << "beyond the screen";
+        if (c.origin.x > 0)
+            EXPECT_EQ (direct.getPixelAt (c.origin.x - 1, c.origin.y + 10), background) << "left of the screen";
+        if (c.clip == Clip::hole)
+            EXPECT_EQ (at (hole.getCentre()), background) << "the hole in the clip";
+        if (c.clip == Clip::path)
+            EXPECT_EQ (at ({ 2, 2 }), background) << "outside the clipping ellipse";
+        // The box's middle, left of the text: the fractal seen through it is dimmed to an eighth.
+        const auto boxPixel = at ({ c.width / 2 - 190, c.height / 2 });
+        if (c.box)
+            EXPECT_NEAR (boxPixel.getRed(), 0x54, 0x20);
+    }
 }
