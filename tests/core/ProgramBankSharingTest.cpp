@@ -9,13 +9,6 @@ namespace
 {
 using ProgramBankSharing = ProgramBankFixture;
 
-constexpr int savesPerWriter = 40;
-
-juce::String WriterProgramName (int writer, int save) { return "Writer " + juce::String (writer) + " #" + juce::String (save); }
-
-// The volume a writer's program holds: sets every saved program's sound apart.
-float WriterVolume (int writer, int save) { return static_cast<float> (1 + writer * savesPerWriter + save) / 1000.0f; }
-
 int IndexNamed (const QelProgramManager& manager, const juce::String& name)
 {
     const auto list = manager.GetProgramList();
@@ -53,30 +46,7 @@ float VolumeRecalledByName (KlavexAudioProcessor& processor, const juce::String&
     return processor.getParameters()[Klavex::Volume]->getValue();
 }
 
-juce::File ReadyFile (const juce::File& folder, int writer) { return folder.getChildFile ("ready-" + juce::String (writer)); }
-juce::File GoFile (const juce::File& folder) { return folder.getChildFile ("go"); }
 } // namespace
-
-int RunProgramBankWriter (const juce::String& dataFolder, int writer, int saves)
-{
-    KlavexAudioProcessor processor (dataFolder);
-    const juce::File folder (dataFolder);
-    // Both writers save at the same time: each waits for the other to be ready.
-    ReadyFile (folder, writer).create();
-    for (int wait = 0; ! GoFile (folder).exists(); ++wait)
-    {
-        if (wait > 60000)
-            return 2;
-        juce::Thread::sleep (1);
-    }
-    for (int save = 0; save < saves; ++save)
-    {
-        SetParameter (processor, Klavex::Volume, WriterVolume (writer, save));
-        if (processor.getProgramManager()->SaveProgram (WriterProgramName (writer, save)) < 0)
-            return 1;
-    }
-    return 0;
-}
 
 TEST_F (ProgramBankSharing, TwoProcessesSavingIntoOneFolderLeaveEveryProgramRecallableByName)
 {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """What a running process costs, thread by thread: reads every thread of PID twice, SECONDS
 apart, and prints per thread its CPU as a percentage of one core (from the scheduler's run time in
-/proc/PID/task/TID/schedstat) and its wake-ups a second (voluntary and involuntary context
-switches from /proc/PID/task/TID/status), then the whole process, and the whole process without
-one thread given by --beside-thread (e.g. the audio thread).
+/proc/PID/task/TID/schedstat) and its wake-ups a second (its voluntary context switches from
+/proc/PID/task/TID/status: each is a sleep the thread was later woken from; the involuntary ones
+are other programs taking the processor from it, which count the machine's load, not the
+thread's wake-ups), then the whole process, and the whole process without one thread given by
+--beside-thread (e.g. the audio thread).
 
 Usage: thread_cpu.py PID SECONDS [--mode TEXT] [--beside-thread TID] [--max-percent P] [--max-wakes W]
   --max-percent, --max-wakes   fail when the process (less the --beside-thread) costs more
@@ -32,7 +34,7 @@ def sample():
             switches = 0
             with open(base + "status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    if line.startswith("voluntary_ctxt_switches"):
                         switches += int(line.split()[1])
         except OSError:
             continue  # the thread ended meanwhile
