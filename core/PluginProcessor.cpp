@@ -47,6 +47,7 @@ struct KlavexAudioProcessor::ServiceTimer : private juce::Timer
         if (processor == nullptr)
             return;
         Klavex::PaceThePluginMessageThread();
+        processor->WakeTheEditorIfHeard();
         if (processor->ServicePendingWork())
         {
             quietTicks = 0;
@@ -460,6 +461,15 @@ void KlavexAudioProcessor::RenderSamples (float* left, float* right, int numSamp
 }
 
 //==============================================================================
+void KlavexAudioProcessor::WakeTheEditorIfHeard()
+{
+    if (editorWaitsForSound && GetOutputLevel() >= inaudibleLevel)
+    {
+        editorWaitsForSound = false;
+        sendActionMessage ("Audible");
+    }
+}
+
 bool KlavexAudioProcessor::ServicePendingWork()
 {
     bool found = false;

@@ -119,6 +119,10 @@ public:
     // Below this output level (-100 dBFS) nothing is heard. The meter seldom reaches 0 at rest: it
     // falls slowly from the last note, and converted rates and fading tails leave a residue.
     static constexpr float inaudibleLevel = 1.0e-5f;
+    // The editor's timer stops while nothing moves (every tick wakes the host's timer and message
+    // threads); the processor's own timer, which keeps looking for work anyway, sends the editor
+    // "Audible" at the first sound after that (message thread).
+    void WakeTheEditorAtTheNextSound() { editorWaitsForSound = true; }
 
     // What went wrong with the data folder's files when the processor started (a bank or options
     // file kept aside, a bank we may not read, a read-only folder), one text per problem, for the
@@ -262,6 +266,8 @@ private:
     std::atomic<bool> pendingReverbRebuild { false };
 
     std::unique_ptr<ServiceTimer> serviceTimer;
+    bool editorWaitsForSound = false; // message thread
+    void WakeTheEditorIfHeard();
 
     EditHistory editHistory; // message thread
     std::vector<bool> editedInStep; // per parameter: set by the editor inside the open step

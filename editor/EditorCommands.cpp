@@ -54,7 +54,12 @@ void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& mes
 {
     if (pluginUI == nullptr)
         return;
-    if (message.startsWith ("UpdateParameter="))
+    if (message == "Audible")
+    {
+        if (! isTimerRunning())
+            startTimer (timerMilliseconds);
+    }
+    else if (message.startsWith ("UpdateParameter="))
     {
         const int index = message.substring (16).getIntValue();
         if (index >= 0 && index < Klavex::numParameters)

@@ -19,13 +19,20 @@ void KlavexAudioProcessorEditor::timerCallback()
     if (changes)
         logo->repaint();
 
-    // At rest (nothing heard, no about screen) nothing moves: the level is looked at a few times
-    // a second only, since every tick wakes the framework's timer and message threads.
+    // At rest (nothing heard, no about screen) nothing moves: the timer stops, since every tick
+    // wakes the framework's timer and message threads, and the processor's timer, which looks for
+    // work anyway, says when the instrument sounds again ("Audible").
     const bool audible = level >= KlavexAudioProcessor::inaudibleLevel;
     const bool moving = audible || (aboutScreen != nullptr && aboutScreen->isVisible());
-    const int interval = moving ? timerMilliseconds : restingTimerMilliseconds;
-    if (getTimerInterval() != interval)
-        startTimer (interval);
+    if (! moving)
+    {
+        stopTimer();
+        processor.WakeTheEditorAtTheNextSound();
+    }
+    else if (getTimerInterval() != timerMilliseconds)
+    {
+        startTimer (timerMilliseconds);
+    }
 }
 
 // The bubble points at the control of the value it shows, on the page shown, wherever that control

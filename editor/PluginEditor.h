@@ -105,7 +105,6 @@ public:
     const juce::String& getBubbleText() const noexcept { return lastBubbleText; }
 
     static constexpr int timerMilliseconds = 33;
-    static constexpr int restingTimerMilliseconds = 250; // while nothing moves
 
 private:
     int designWidth = 1024, designHeight = 512;

@@ -303,29 +303,35 @@ TEST_F (EditorFixture, EscapeClosesTheManualTheSettingsPagesAndTheAboutScreen)
     EXPECT_FALSE (editor->getAboutScreen()->isVisible());
 }
 
-// At rest (nothing heard, no about screen) the editor's timer looks at the level a few times a
-// second only; while the instrument sounds or the about screen is up it ticks 30 times a second.
-TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
+// At rest (nothing heard, no about screen) the editor's timer stops; while the instrument sounds
+// or the about screen is up it ticks 30 times a second. The processor's timer wakes it at the
+// first sound after a rest.
+TEST_F (EditorFixture, TheTimerStopsWhileNothingMovesAndTheFirstSoundWakesIt)
 {
     Start();
+    const auto ticking = [this] { return editor->isTimerRunning() && editor->getTimerInterval() == KlavexAudioProcessorEditor::timerMilliseconds; };
     editor->timerCallback();
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
+    EXPECT_FALSE (editor->isTimerRunning());
 
     editor->ShowAboutScreen();
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+    EXPECT_TRUE (ticking());
     editor->timerCallback();
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+    EXPECT_TRUE (ticking());
     editor->getAboutScreen()->Close();
     editor->timerCallback();
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
+    EXPECT_FALSE (editor->isTimerRunning());
 
+    // Sound after the rest: no editor tick looks at it; the processor's timer says so.
     PlayLoudChord (*processor);
+    EXPECT_GT (processor->GetOutputLevel(), KlavexAudioProcessor::inaudibleLevel);
+    for (int waited = 0; waited < 3000 && ! editor->isTimerRunning(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (ticking()) << "the first sound after a rest did not wake the editor's timer";
     editor->timerCallback();
-    EXPECT_GT (processor->GetOutputLevel(), 0.0f);
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::timerMilliseconds);
+    EXPECT_TRUE (ticking());
 
     // Released, the chord dies away; the meter goes on falling above zero long after nothing is
-    // heard any more. Below audibility the timer rests again.
+    // heard any more. Below audibility the timer stops again.
     juce::MidiBuffer release;
     for (int note : { 48, 55, 60, 64, 67 })
         release.addEvent (juce::MidiMessage::noteOff (1, note), 0);
@@ -335,5 +341,7 @@ TEST_F (EditorFixture, TheTimerSlowsDownWhileNothingMoves)
     ASSERT_LT (processor->GetOutputLevel(), KlavexAudioProcessor::inaudibleLevel);
     EXPECT_GT (processor->GetOutputLevel(), 0.0f) << "the meter has not reached zero yet";
     editor->timerCallback();
-    EXPECT_EQ (editor->getTimerInterval(), KlavexAudioProcessorEditor::restingTimerMilliseconds);
+    EXPECT_FALSE (editor->isTimerRunning());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_FALSE (editor->isTimerRunning()) << "woken though nothing is heard";
 }
