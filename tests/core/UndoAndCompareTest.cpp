@@ -229,14 +229,28 @@ TEST (Compare, WhileHeldTheStoredProgramSoundsAndTheParametersKeepTheEdit)
     compared.p.EndCompare();
 }
 
+// Two processors with the same edit, played in: one to compare with, one to hear it against.
+struct EditedTwins
+{
+    Settled toggled, other;
+    std::vector<float> edited;
+    EditedTwins()
+    {
+        for (auto* p : { &toggled.p, &other.p })
+        {
+            Edit (*p);
+            Render (*p, 0.3);
+        }
+        edited = Values (toggled.p);
+    }
+};
+
 TEST (Compare, AfterTheReleaseTheEditSoundsBitForBit)
 {
-    Settled toggled, untouched;
-    Edit (toggled.p);
-    Edit (untouched.p);
-    Render (toggled.p, 0.3);
-    Render (untouched.p, 0.3);
-    const auto edited = Values (toggled.p);
+    EditedTwins twins;
+    auto& toggled = twins.toggled;
+    auto& untouched = twins.other;
+    const auto& edited = twins.edited;
 
     toggled.p.BeginCompare();
     Render (toggled.p, 0.3);
@@ -254,12 +268,10 @@ TEST (Compare, AfterTheReleaseTheEditSoundsBitForBit)
 // the edit.
 TEST (Compare, ChangesDuringTheHoldAreHeardFromTheRelease)
 {
-    Settled toggled, automated;
-    Edit (toggled.p);
-    Edit (automated.p);
-    Render (toggled.p, 0.3);
-    Render (automated.p, 0.3);
-    const auto edited = Values (toggled.p);
+    EditedTwins twins;
+    auto& toggled = twins.toggled;
+    auto& automated = twins.other;
+    const auto& edited = twins.edited;
 
     toggled.p.BeginCompare();
     juce::MemoryBlock state;
