@@ -3,6 +3,7 @@
 //
 //   klavex_bench --benchmark_filter=ProcessorRender --benchmark_repetitions=5
 #include "bench/processor_bench_support.h"
+#include "tests/BuildPaths.h"
 #include "tools/render/MidiBlockFeeder.h"
 #include "tools/render/MidiFileLoader.h"
 
@@ -57,7 +58,7 @@ void ProcessorRenderDemoPhrase (benchmark::State& state)
 {
     LoadedMidi phrase;
     juce::String error;
-    if (! LoadMidiFile (juce::File (KLAVEX_DEMO_MIDI), phrase, error))
+    if (! LoadMidiFile (juce::File (BuildPaths::DemoMidi()), phrase, error))
     {
         state.SkipWithError (error.toRawUTF8());
         return;

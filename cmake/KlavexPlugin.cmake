@@ -139,8 +139,8 @@ klavex_link_shared_code(klavex_tests)
 target_link_libraries(klavex_tests PRIVATE GTest::gtest)
 # Tuning tables measured once per build of a test program, shared by its test processes (the
 # processor tests and the editor tests that build processors).
-set(KLAVEX_TEST_TUNING_CACHE KLAVEX_TEST_TUNING_CACHE="${CMAKE_BINARY_DIR}/test-tuning-cache")
-target_compile_definitions(klavex_tests PRIVATE ${KLAVEX_TEST_TUNING_CACHE})
+set(KLAVEX_TEST_TUNING_CACHE ${CMAKE_BINARY_DIR}/test-tuning-cache)
+klavex_build_paths(klavex_tests TestTuningCache ${KLAVEX_TEST_TUNING_CACHE})
 gtest_discover_tests(klavex_tests
     TEST_PREFIX "core."
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home"

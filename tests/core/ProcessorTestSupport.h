@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "engine/TuningFile.h"
+#include "tests/BuildPaths.h"
 #include "tests/TuningTableCache.h"
 
 #include <unistd.h>
@@ -55,7 +56,7 @@ public:
         const auto calibrated = [] (float r)
         {
             const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-            return juce::File (CachedTuningTable (KLAVEX_TEST_TUNING_CACHE, r, program.getFullPathName().toStdString()).string());
+            return juce::File (CachedTuningTable (BuildPaths::TestTuningCache(), r, program.getFullPathName().toStdString()).string());
         };
         if (rate == 44100.0f)
         {

@@ -1,5 +1,6 @@
 #include "tests/host/PluginHost.h"
 
+#include "tests/BuildPaths.h"
 #include "tests/host/ExpectedParameters.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ juce::AudioPluginFormat& FormatObject (Format format)
     }
     static juce::LV2PluginFormat lv2;
     static const bool ourBundleRead = [] {
-        lv2.searchPathsForPlugins (juce::FileSearchPath (KLAVEX_LV2_FOLDER), false, false);
+        lv2.searchPathsForPlugins (juce::FileSearchPath (BuildPaths::Lv2Folder()), false, false);
         return true;
     }();
     juce::ignoreUnused (ourBundleRead);
@@ -34,7 +35,7 @@ std::string Name (Format format) { return format == Format::VST3 ? "VST3" : "LV2
 juce::PluginDescription Describe (Format format)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    FormatObject (format).findAllTypesForFile (found, format == Format::VST3 ? KLAVEX_VST3_BUNDLE : KLAVEX_LV2_URI);
+    FormatObject (format).findAllTypesForFile (found, format == Format::VST3 ? BuildPaths::Vst3Bundle() : KLAVEX_LV2_URI);
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/BuildPaths.h"
 #include "tests/host/TuningTables.h"
 #include "tests/host/WindowManagerAtoms.h"
 
@@ -17,7 +18,7 @@ int main (int argc, char** argv)
         return RUN_ALL_TESTS();
 
     const auto home = std::filesystem::temp_directory_path() / ("klavex-host-" + std::to_string (getpid()));
-    TuningTables::Seed ((home / ".config/Orvanta/Klavex").string(), KLAVEX_HOST_TUNING_CACHE,
+    TuningTables::Seed ((home / ".config/Orvanta/Klavex").string(), BuildPaths::HostTuningCache(),
                         std::filesystem::read_symlink ("/proc/self/exe").string());
     setenv ("HOME", home.c_str(), 1);
     CreateWindowManagerAtoms();

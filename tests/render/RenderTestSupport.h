@@ -4,6 +4,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "tests/BuildPaths.h"
+
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,7 @@ struct ToolRun
 
 inline ToolRun RunTool (const juce::StringArray& args)
 {
-    juce::StringArray command { KLAVEX_RENDER_TOOL };
+    juce::StringArray command { BuildPaths::RenderTool() };
     command.addArray (args);
     juce::ChildProcess process;
     ToolRun run;
@@ -31,7 +33,7 @@ inline ToolRun RunTool (const juce::StringArray& args)
     return run;
 }
 
-inline juce::File DemoPhrase() { return juce::File (KLAVEX_DEMO_MIDI); }
+inline juce::File DemoPhrase() { return juce::File (BuildPaths::DemoMidi()); }
 
 // Writes a one-track MIDI file at 120 beats per minute (960 ticks a second) of (seconds, message).
 inline bool WriteMidiFile (const juce::File& file, const std::vector<std::pair<double, juce::MidiMessage>>& events)
@@ -179,7 +181,7 @@ private:
     {
         static const juce::Array<juce::File> files = []
         {
-            const juce::File folder (KLAVEX_RENDER_TEST_CACHE);
+            const juce::File folder (BuildPaths::RenderTestCache());
             const auto at44100 = folder.getChildFile ("VoruvIdorav.bin");
             if (! at44100.existsAsFile())
                 RunTool ({ "--data-dir", folder.getFullPathName(), "--list-programs" });

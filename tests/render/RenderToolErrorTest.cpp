@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "ProgramNotInBank", { "--program", "99" }, Input::demo, "out.wav", 2, "program 99 is not in the program bank" },
         ErrorCase { "ProgramNameNotInBank", { "--program-name", "no such sound" }, Input::demo, "out.wav", 2, "\"no such sound\" is not in the program bank (its programs: \"" },
         ErrorCase { "StateFileMissing", { "--state", "/no/such/state" }, Input::demo, "out.wav", 1, "cannot read /no/such/state" },
-        ErrorCase { "StateFileNotAState", { "--state", KLAVEX_DEMO_MIDI }, Input::demo, "out.wav", 1, "is not a saved Klavex state" },
+        ErrorCase { "StateFileNotAState", { "--state", BuildPaths::DemoMidi() }, Input::demo, "out.wav", 1, "is not a saved Klavex state" },
         ErrorCase { "TwoStartingValues", { "--program", "1", "--init" }, Input::demo, "out.wav", 2, "choose only one" },
         ErrorCase { "ProgramFileAndProgram", { "--program", "1", "--program-file", "x.klavex" }, Input::demo, "out.wav", 2, "choose only one" },
         ErrorCase { "ProgramFileMissing", { "--program-file", "/no/such.klavex" }, Input::demo, "out.wav", 1, "cannot use /no/such.klavex: it does not exist" },
-        ErrorCase { "ProgramFileNotAProgram", { "--program-file", KLAVEX_DEMO_MIDI }, Input::demo, "out.wav", 1, "funk_riff.mid: the XML is not well-formed" },
+        ErrorCase { "ProgramFileNotAProgram", { "--program-file", BuildPaths::DemoMidi() }, Input::demo, "out.wav", 1, "funk_riff.mid: the XML is not well-formed" },
         ErrorCase { "RateOutOfRange", { "--rate", "400000" }, Input::demo, "out.wav", 2, "--rate 400000 must be a whole number of Hz" },
         ErrorCase { "BitDepth", { "--bit-depth", "8" }, Input::demo, "out.wav", 2, "--bit-depth 8 must be 16, 24 or 32" },
         ErrorCase { "NegativeTail", { "--tail", "-1" }, Input::demo, "out.wav", 2, "--tail -1" },
@@ -121,7 +121,7 @@ TEST (RenderInterrupted, LeavesNoFileBehind)
     {
         RenderFolder folder;
         const auto output = folder.File ("long.wav");
-        const std::string tool = KLAVEX_RENDER_TOOL, data = folder.DataFolder().getFullPathName().toStdString(),
+        const std::string tool = BuildPaths::RenderTool(), data = folder.DataFolder().getFullPathName().toStdString(),
                           input = DemoPhrase().getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
         // An hour of tail: far longer than the test waits.
         const char* argv[] = { tool.c_str(), "--data-dir", data.c_str(), "--tail", "3600", "--max-length", "7200",

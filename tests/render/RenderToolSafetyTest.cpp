@@ -252,7 +252,7 @@ bool WriteLargeBank (const juce::File& bank, int count)
 // `messagesPath`; the process ID, or -1.
 pid_t StartTool (const juce::StringArray& args, const juce::String& messagesPath = "/dev/null")
 {
-    std::vector<std::string> words { KLAVEX_RENDER_TOOL };
+    std::vector<std::string> words { BuildPaths::RenderTool() };
     for (const auto& arg : args)
         words.push_back (arg.toStdString());
     std::vector<char*> argv;
