@@ -262,7 +262,7 @@ TEST (Drawing, LargerPicturesAreDrawnAboveTheirSize)
     } widgets[] = {
         { "film strip", find<ImgToggleButton> (*ui, "b"), { 10, 15 } },
         { "slider thumb", find<ImgVerticalSlider> (*ui, "s"), { 15, 200 } },
-        { "page background", ui->pages[0], { 300, 250 } },
+        { "page background", ui->backgrounds[0], { 300, 250 } },
     };
     for (const auto& w : widgets)
     {
