@@ -179,6 +179,11 @@ public:
     QelProgramManager* getProgramManager() const noexcept { return programManager.get(); }
     // The editor's program list shows favourites only; kept here while its window is closed.
     bool programListFavouritesOnly = false;
+    // This instance's editor size in percent of its design size, kept in the plug-in state; 0
+    // until the editor or a state sets it (new instances then take the global option
+    // "EditorZoom"). Written on the message thread, read by any thread that saves the state.
+    static constexpr int minimumEditorZoom = 50, maximumEditorZoom = 200;
+    std::atomic<int> editorZoomPercent { 0 };
     // Audio-thread objects: read them from tests and the editor only while no block runs.
     CQelVrk* getEngine() const noexcept { return engine.Current(); }
     WahWahWrapper* getWahWah() const noexcept { return wahWah.get(); }

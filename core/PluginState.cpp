@@ -9,6 +9,10 @@
 namespace
 {
 const juce::String stateTagName ("Klavex"); // the program bank's root name
+// The state's version. 1: the root and its "Program" (no version attribute); 2: an "Editor"
+// element follows with the editor's size, which readers of version 1 pass over.
+constexpr int stateVersion = 2;
+const juce::String editorTagName ("Editor");
 
 // The host's binary XML wrapper: "VC2!", the text length, the text, a zero byte. Only the bytes
 // the host handed over are read (the length field may claim more), and they are decoded as bytes
@@ -62,6 +66,10 @@ void KlavexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     program->setAttribute ("ProgramIndex", index);
     ProgramValues::Store (*program, getParameters());
 
+    root.setAttribute ("StateVersion", stateVersion);
+    if (const int zoom = editorZoomPercent.load(); zoom != 0)
+        root.createNewChildElement (editorTagName)->setAttribute ("Zoom", zoom);
+
     copyXmlToBinary (root, destData);
 }
 
@@ -90,6 +98,15 @@ KlavexAudioProcessor::StateRestore KlavexAudioProcessor::RestoreState (const voi
             // Unknown IDs and values that are not numbers in range are passed over: each
             // parameter without a usable entry keeps its value.
             restore.parametersSet = ProgramValues::Apply (*program, getParameters(), ProgramValues::ValueRule::stateBlob);
+        }
+        // A size outside the editor's range or no number at all is passed over; a state without
+        // one (older versions) leaves the size as it is.
+        if (auto* editor = xml->getChildByName (editorTagName))
+        {
+            const auto text = editor->getStringAttribute ("Zoom").trim();
+            const int zoom = text.containsOnly ("0123456789") ? ProgramBankFile::ParseLeadingInt (text) : 0;
+            if (zoom >= minimumEditorZoom && zoom <= maximumEditorZoom)
+                editorZoomPercent = zoom;
         }
     }
     // Also after a blob that restored nothing: the editor then shows what is really current.

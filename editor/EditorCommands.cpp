@@ -34,7 +34,8 @@ enum FileMenuItem
     exportProgram = 40,
     importPrograms = 41,
     exportBank = 42,
-    importBank = 43
+    importBank = 43,
+    zoomChoices = 50
 };
 } // namespace
 
@@ -79,6 +80,7 @@ void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& mes
     else if (message == "ProgramChanged")
     {
         ShowProgramSelection();
+        FollowStoredZoom();
     }
     else if (message == "CloseDialog")
     {
@@ -133,6 +135,11 @@ void KlavexAudioProcessorEditor::HandleCommand (const juce::String& id, double v
 
     if (id == "cmb_FileMenu")
         HandleFileMenu ((int) value);
+    else if (id == "cmb_Zoom")
+    {
+        SetZoom ((int) value);
+        WriteZoomDefault();
+    }
     else if (id == "btn_Compare")
         value > 0.0 ? processor.BeginCompare() : processor.EndCompare();
     else if (id == "btn_Cowbell")
@@ -417,6 +424,9 @@ void KlavexAudioProcessorEditor::HandleFileMenu (int itemID)
         case toggleKeyboard:
             if (keyboardToggle)
                 keyboardToggle();
+            break;
+        case zoomChoices:
+            OpenZoomChoices();
             break;
         default:
             break;

@@ -46,6 +46,8 @@ KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& ow
     setWantsKeyboardFocus (true);
     setSize (designWidth, designHeight);
     MakeUI();
+    if (! processor.isMobileStandalone)
+        MakeResizable();
     ShowDataNotices();
     startTimer (timerMilliseconds);
 }
@@ -68,6 +70,8 @@ KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
     processor.removeActionListener (this);
     removeActionListener (this);
     stopTimer();
+    if (zoomDefaultWriter.isTimerRunning())
+        zoomDefaultWriter.timerCallback(); // closed right after a resize: the default is written now
     dialog->removeKeyListener (this);
     keyboardState.removeListener (this);
     browser.history.clear();
@@ -130,6 +134,11 @@ void KlavexAudioProcessorEditor::MakeUI()
     bubble->setColour (juce::BubbleComponent::outlineColourId, juce::Colours::white);
     bubble->setAllowedPlacement (juce::BubbleComponent::above);
     pluginUI->addChildComponent (*bubble);
+
+    // The zoom sizes open from the file menu's "Zoom...": their box under the menu icon takes no
+    // clicks of its own.
+    if (auto* zoomChoices = pluginUI->getChildComponentByID ("cmb_Zoom", pluginUI->tabs->getTabContentComponentByTabName ("MAIN")))
+        zoomChoices->setInterceptsMouseClicks (false, false);
 
     programList = dynamic_cast<QelCustomComboBox*> (
         pluginUI->getChildComponentByID ("cmb_SelectProgram", pluginUI->tabs->getTabContentComponentByTabName ("MAIN")));
@@ -206,6 +215,7 @@ void KlavexAudioProcessorEditor::resized()
         pluginUI->setTransform (juce::AffineTransform::scale (scale));
         const auto centre = getLocalBounds().getCentre().toFloat() / scale;
         pluginUI->setBounds (juce::Rectangle<int> (designWidth, designHeight).withCentre (centre.roundToInt()));
+        NoteZoomOfScale (scale);
     }
 
     if (keyboard != nullptr)

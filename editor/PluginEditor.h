@@ -64,6 +64,17 @@ public:
     void ShowBubbleForParameter (const juce::String& parameterID, double plainValue);
     void ShowAboutScreen();
 
+    // The size: `zoom` percent of the design size (50 to 200, always 2:1) times the host's display
+    // scale. The corner handle, the host's window and the file menu's zoom sizes change it; this
+    // instance keeps it in its state, and the last one chosen is the default for new instances.
+    void SetZoom (int percent);
+    int getZoomPercent() const noexcept { return zoomPercent; }
+    float getHostScale() const noexcept { return hostScale; }
+    // The host's display scale (LV2 ui:scaleFactor, VST3 content scale). The editor grows by it
+    // itself, instead of the framework's transform of the whole editor (which some Linux hosts
+    // crop); the framework's global scale factor is never touched.
+    void setScaleFactor (float newScale) override;
+
     // The standalone program's on-screen keyboard: an entry at the end of the file menu ("Show
     // Keyboard" or "Hide Keyboard" as `keyboardShown` says) calls `toggle`. Called again to rename it.
     void OfferKeyboardToggle (bool keyboardShown, std::function<void()> toggle);
@@ -108,6 +119,20 @@ public:
 
 private:
     int designWidth = 1024, designHeight = 512;
+    int zoomPercent = 100;
+    float hostScale = 1.0f;
+    bool zoomFollowsSize = false; // off while the editor sets its own size
+    // Writes the zoom as the default for new instances once the size has settled (a drag of the
+    // corner resizes many times a second; the options file is written once).
+    struct ZoomDefaultWriter : juce::Timer
+    {
+        std::function<void()> write;
+        void timerCallback() override
+        {
+            stopTimer();
+            write();
+        }
+    } zoomDefaultWriter;
     KlavexAudioProcessor& processor;
     std::unique_ptr<PluginUI> pluginUI;
     QelCustomComboBox* programList = nullptr;
@@ -125,6 +150,17 @@ private:
     std::function<void()> keyboardToggle;
 
     void MakeUI();
+    // Zoom (EditorZoom.cpp).
+    int InitialZoom();
+    void MakeResizable();
+    void ApplySizeLimits();
+    juce::Rectangle<int> SizeForZoom (int percent) const;
+    // resized(): the zoom follows a size the user or the host chose.
+    void NoteZoomOfScale (float scale);
+    void WriteZoomDefault();
+    // A state restored while the editor is open brings its size along.
+    void FollowStoredZoom();
+    void OpenZoomChoices();
     void ShowGlobalOptions();
     void CreateOnScreenKeyboard();
 

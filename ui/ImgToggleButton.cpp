@@ -1,6 +1,7 @@
 #include "ui/ImgToggleButton.h"
 
 #include "ui/FilmStrip.h"
+#include "ui/LargerPicture.h"
 
 ImgToggleButton::ImgToggleButton (const juce::Image& strip, int frames, bool shouldLatch, bool isReversed)
     : latch (shouldLatch),
@@ -71,5 +72,5 @@ void ImgToggleButton::paint (juce::Graphics& g)
 
     const auto shown = reversed ? frameCount - 1 - currentFrame : currentFrame;
     const auto source = FilmStrip::verticalFrame (shown, frameWidth, frameHeight);
-    g.drawImage (filmStrip, 0, 0, getWidth(), getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    LargerPicture::draw (g, filmStrip, largerStrip, getLocalBounds(), source);
 }

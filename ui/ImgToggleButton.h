@@ -16,6 +16,9 @@ public:
     std::function<void (const juce::MouseEvent&)> onMouseUpObserver;
 
     bool isLatching() const noexcept { return latch; }
+    /** The strip painted at twice its size, drawn instead where it is sharper (ignored unless it
+        is exactly twice the size). */
+    void setLargerStrip (const juce::Image& strip) { largerStrip = strip; }
     int getFrameCount() const noexcept { return frameCount; }
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -27,6 +30,7 @@ private:
     bool pressed = false;
     bool reversed;
     juce::Image filmStrip;
+    juce::Image largerStrip;
     int frameCount;
     int currentFrame = 0;
     int frameWidth;

@@ -1,5 +1,7 @@
 #include "ui/ImgVerticalSlider.h"
 
+#include "ui/LargerPicture.h"
+
 ImgVerticalSlider::ImgVerticalSlider (const juce::Image& thumbPicture, const juce::Image& backgroundPicture)
     : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox),
       thumb (thumbPicture),
@@ -27,7 +29,7 @@ void ImgVerticalSlider::paint (juce::Graphics& g)
     if (background.isValid())
         g.drawImageAt (background, 0, 0);
 
-    g.drawImageAt (thumb, 0, getThumbY());
+    LargerPicture::draw (g, thumb, largerThumb, thumb.getBounds().withY (getThumbY()), thumb.getBounds());
 }
 
 void ImgVerticalSlider::mouseEnter (const juce::MouseEvent& e)

@@ -10,6 +10,8 @@ public:
     ImgVerticalSlider (const juce::Image& thumb, const juce::Image& background);
 
     int getTravel() const noexcept { return travel; }
+    /** The thumb painted at twice its size, drawn instead where it is sharper. */
+    void setLargerThumb (const juce::Image& picture) { largerThumb = picture; }
     /** Top of the thumb for the current value. */
     int getThumbY() const;
 
@@ -21,6 +23,7 @@ public:
 
 private:
     juce::Image thumb;
+    juce::Image largerThumb;
     juce::Image background;
     int travel = 0;
 };

@@ -204,6 +204,8 @@ private:
     void addCaption (juce::Component& widget, const WidgetLayout&, bool onLeft, bool centred = false);
     void addShadow (juce::Component& widget, const WidgetLayout&);
     juce::Image image (const juce::String& fileName) const;
+    // The picture painted at twice its size ("name_x2.png"), invalid when the artwork has none.
+    juce::Image largerImage (const juce::String& fileName) const;
     void notify (const juce::String& id, double value);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginUI)

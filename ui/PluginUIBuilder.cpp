@@ -1,6 +1,7 @@
 // PluginUI: building pages and widgets from the layout.
 #include "ui/PluginUI.h"
 
+#include "ui/LargerPicture.h"
 #include "ui/LayoutValues.h"
 
 #include <map>
@@ -85,8 +86,10 @@ void PluginUI::buildPanel (const juce::XmlElement& panel, int settingsWidth, int
 
     if (const auto picture = image (panel.getStringAttribute ("Background")); picture.isValid())
     {
-        auto* background = backgrounds.add (new juce::ImageComponent());
+        auto* background = new LargerPicture::PageBackground();
+        backgrounds.add (background);
         background->setImage (picture);
+        background->larger = largerImage (panel.getStringAttribute ("Background"));
         background->setBounds (0, 0, picture.getWidth(), picture.getHeight());
         page->addAndMakeVisible (background);
     }
@@ -210,6 +213,11 @@ juce::Image PluginUI::image (const juce::String& fileName) const
     return QelResources::loadImage (resources, fileName);
 }
 
+juce::Image PluginUI::largerImage (const juce::String& fileName) const
+{
+    return fileName.isEmpty() ? juce::Image() : image (LargerPicture::fileNameFor (fileName));
+}
+
 void PluginUI::place (juce::Component& widget, const WidgetLayout& layout, bool setBounds)
 {
     widget.setComponentID (layout.id);
@@ -285,6 +293,7 @@ void PluginUI::buildImgButton (const WidgetLayout& layout)
 
     const bool latch = layout.text ("ButtonType") == "Latch";
     auto* button = imgButtons.add (new ImgToggleButton (strip, layout.integer ("Frames"), latch, layout.text ("Action") == "Reversed"));
+    button->setLargerStrip (largerImage (layout.text ("ButtonImage")));
     place (*button, layout);
 
     if (latch)
@@ -319,6 +328,7 @@ void PluginUI::buildImgSlider (const WidgetLayout& layout)
         return;
 
     auto* slider = imgSliders.add (new ImgVerticalSlider (thumb, image (layout.text ("SliderBackground"))));
+    slider->setLargerThumb (largerImage (layout.text ("SliderImage")));
     slider->setSliderSnapsToMousePosition (false);
     place (*slider, layout);
     setUpSlider (*slider, layout);

@@ -114,6 +114,9 @@ public:
 
     /** Closes the list (animated). */
     void Hide();
+    /** Opens the list (animated), as a click on the closed box does: for a list another control
+        opens (the box itself may take no clicks). */
+    void Show() { if (! isListAttached()) openList(); }
 
     /** True while the list is fully open. */
     bool isOpen() const noexcept { return open; }

@@ -132,6 +132,7 @@ TEST_F (ShippedLayout, FixedWidgetsStandAtTheirBoundsWithTheirTypes)
         { "btn_Next", "MAIN", "SingleImgButton", 710, 20, 32, 32 },
         { "btn_Compare", "MAIN", "SingleImgButton", 750, 20, 32, 32 },
         { "cmb_FileMenu", "MAIN", "CustomComboBox", 356, 22, 34, 34 },
+        { "cmb_Zoom", "MAIN", "CustomComboBox", 356, 22, 34, 34 },
         { "btn_Help", "MAIN", "SingleImgButton", 920, 85, 40, 40 },
         { "btn_Settings", "MAIN", "SingleImgButton", 970, 85, 40, 40 },
         { "sld_Volume", "MAIN", "CustomKnob", 865, 78, 50, 50 },
@@ -221,7 +222,8 @@ TEST_F (ShippedLayout, ListsCarryTheirItemsAndDefaults)
     channels.add ("17:OMNI");
 
     const std::pair<const char*, juce::String> table[] {
-        { "cmb_FileMenu", "30:Undo|31:Redo|0:-|1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|40:Export Program...|41:Import Programs...|42:Export Bank...|43:Import Bank...|0:-|10:User's Manual|11:About Klavex" },
+        { "cmb_FileMenu", "30:Undo|31:Redo|0:-|1:Initialize Program|4:Rename Program|2:Delete Program|3:Reload Factory Bank|0:-|40:Export Program...|41:Import Programs...|42:Export Bank...|43:Import Bank...|0:-|10:User's Manual|11:About Klavex|50:Zoom..." },
+        { "cmb_Zoom", "75:75 %|100:100 %|125:125 %|150:150 %|200:200 %" },
         { "cmb_WahType", "1:LFO|2:Dynamic|3:Manual" },
         { "cmb_AmpType", "1:TWIN|2:JCM|3:AC|4:RJC|5:BASS" },
         { "cmb_GlobalTuning", tuning.joinIntoString ("|") },

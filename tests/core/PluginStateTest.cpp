@@ -99,11 +99,11 @@ TEST_F (PluginState, BlobIsTheWrappedSingleLineProgram)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
     const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8));
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Klavex>"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Klavex StateVersion=\"2\">"));
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
 
     const auto xml = XmlOf (blob);
-    ASSERT_EQ (xml->getNumChildElements(), 1);
+    ASSERT_EQ (xml->getNumChildElements(), 1); // no editor has given the instance a size yet
     const auto* program = xml->getChildElement (0);
     EXPECT_EQ (program->getTagName(), "Program");
     const juce::StringArray expected { "ID", "0", "Name", "Jiminet", "Description", "", "Favorite", "0",

@@ -39,8 +39,9 @@ TEST_F (EditorFixture, TheMainPageFillsTheEditorToItsLastPixel)
     const auto background = QelResources::loadImage (UI().resources, "background.png");
     ASSERT_EQ (background.getBounds(), editor->getLocalBounds());
     const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), false, 1.0f);
-    // Widget-free places: the left edge, the bottom edge and the bottom-right corner.
-    for (const auto& [x, y] : { std::pair { 0, 200 }, { 1, 200 }, { 300, 511 }, { 1023, 511 }, { 1023, 150 } })
+    // Widget-free places: the left edge, the bottom edge and the bottom-right corner next to the
+    // resizing handle (18 x 18 pixels in the corner itself).
+    for (const auto& [x, y] : { std::pair { 0, 200 }, { 1, 200 }, { 300, 511 }, { 1005, 511 }, { 1023, 493 }, { 1023, 150 } })
         EXPECT_EQ (drawn.getPixelAt (x, y).getARGB(), background.getPixelAt (x, y).getARGB()) << "at " << x << ", " << y;
 }
 

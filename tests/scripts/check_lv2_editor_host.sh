@@ -7,7 +7,12 @@
 #     plug-in reports the other value of "btn_Brilliant" than the picture showed on its output and
 #     no other parameter changes, and the switch shows its other picture; a second click brings
 #     the first value back.
-# Usage: check_lv2_editor_host.sh PATH/Klavex.lv2 LAYOUT.xml IMAGES_FOLDER [SCREENSHOT.png]
+#  With ZOOM set (a percentage, e.g. 150): the editor opens at that size (the default size for new
+#  instances in the global options), the click lands on the switch's place scaled from the layout,
+#  the switch's picture changes with each click (pictures drawn from their larger versions are not
+#  the 100 % files pixel for pixel), and last the host window is made larger: the editor grows
+#  with it, 2:1.
+# Usage: [ZOOM=150] check_lv2_editor_host.sh PATH/Klavex.lv2 LAYOUT.xml IMAGES_FOLDER [SCREENSHOT.png]
 # The optional screenshot is of the whole host window at the end.
 set -Eeuo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -23,11 +28,19 @@ IMAGES="$(readlink -m "$3")"
 SCREENSHOT="${4:+$(readlink -m "$4")}"
 URI="https://orvanta.com/plugins/klavex"
 SWITCH="btn_Brilliant"
+ZOOM="${ZOOM:-100}"
+[[ "$ZOOM" =~ ^[0-9]+$ ]] && [ "$ZOOM" -ge 50 ] && [ "$ZOOM" -le 200 ] || { echo "ZOOM must be 50 to 200"; exit 2; }
 
 WORK="$(mktemp -d /tmp/klavex-lv2editor.XXXXXX)"
 export HOME="$WORK/home"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME"
+if [ "$ZOOM" != 100 ]; then
+    # The default size of new instances, as the editor writes it when the user zooms.
+    mkdir -p "$HOME/.config/Orvanta/Klavex"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="EditorZoom" val="%s"/>\n</PROPERTIES>\n' \
+        "$ZOOM" >"$HOME/.config/Orvanta/Klavex/Klavex.globals"
+fi
 export JACK_DEFAULT_SERVER="klavex-lv2editor-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 
 source "$HERE/e2e_support.sh"
@@ -51,17 +64,23 @@ print(root.get("Width"), root.get("Height"), main.get("Background"),
 PY
 ) || fail "layout $LAYOUT unreadable"
 [ -n "$FRAMES" ] || fail "layout $LAYOUT names no $SWITCH on its main page"
+# On the screen, everything of the layout is scaled by the zoom.
+scaled() { echo $(( ($1 * ZOOM + 50) / 100 )); }
+EDITOR_W=$(scaled "$EDITOR_W") EDITOR_H=$(scaled "$EDITOR_H")
+SX=$(scaled "$SX") SY=$(scaled "$SY") SW=$(scaled "$SW") SH=$(scaled "$SH")
 
 # The switch as it must look off (frame 0) and on (frame 1): its film-strip frame over the
 # background, frames stacked from the top.
 read -r STRIP_W STRIP_H < <(identify -format '%w %h\n' "$IMAGES/$STRIP")
-[ "$STRIP_W" = "$SW" ] && [ "$STRIP_H" = $(( SH * FRAMES )) ] \
-    || fail "$STRIP is ${STRIP_W}x$STRIP_H, not $FRAMES frames of ${SW}x$SH"
-for frame in 0 1; do
-    convert "$IMAGES/$BACKGROUND" -crop "${SW}x$SH+$SX+$SY" +repage \
-        \( "$IMAGES/$STRIP" -crop "${SW}x$SH+0+$(( frame * SH ))" +repage \) -composite \
-        "$WORK/switch-$frame.png"
-done
+if [ "$ZOOM" = 100 ]; then
+    [ "$STRIP_W" = "$SW" ] && [ "$STRIP_H" = $(( SH * FRAMES )) ] \
+        || fail "$STRIP is ${STRIP_W}x$STRIP_H, not $FRAMES frames of ${SW}x$SH"
+    for frame in 0 1; do
+        convert "$IMAGES/$BACKGROUND" -crop "${SW}x$SH+$SX+$SY" +repage \
+            \( "$IMAGES/$STRIP" -crop "${SW}x$SH+0+$(( frame * SH ))" +repage \) -composite \
+            "$WORK/switch-$frame.png"
+    done
+fi
 
 # ------------------------------------------------------------------ helpers
 # Pixels of two pictures of one size that differ by more than 2 % of the colour range.
@@ -79,8 +98,17 @@ shoot() {
     convert "$WORK/editor.png" -crop "${SW}x$SH+$SX+$SY" +repage "$WORK/switch.png"
 }
 
-# Waits until the switch shows frame $1 (a value bubble may cover it for a moment).
+# Waits until the switch shows frame $1 (a value bubble may cover it for a moment). Zoomed, where
+# there is no reference picture: until it shows something else than before the click.
 wait_for_switch_picture() {
+    if [ "$ZOOM" != 100 ]; then
+        for _ in $(seq 1 40); do
+            shoot
+            [ "$(differing "$WORK/switch.png" "$WORK/switch-before.png")" -ge $(( SW * SH / 10 )) ] && return 0
+            sleep 0.2
+        done
+        fail "the switch's picture did not change after the click"
+    fi
     for _ in $(seq 1 40); do
         shoot
         [ "$(differing "$WORK/switch.png" "$WORK/switch-$1.png")" -le $(( SW * SH / 100 )) ] && return 0
@@ -115,6 +143,8 @@ log_size() { stat -c %s "$WORK/jalv.log"; }
 click_switch() {
     local expected="$1" from values
     from="$(log_size)"
+    shoot
+    cp "$WORK/switch.png" "$WORK/switch-before.png"
     xdotool mousemove "$(( EX + SX + SW / 2 ))" "$(( EY + SY + SH / 2 ))" click 1
     xdotool mousemove 1279 1023
     for _ in $(seq 1 50); do
@@ -170,8 +200,10 @@ EY="$(cut -d+ -f3 <<<"$PLACE")"
 echo "ok: the host window holds a ${EDITOR_W}x$EDITOR_H editor at $EX,$EY"
 
 # The switch starts as the program sets it: the picture it shows tells which value that is (the
-# host learns a value from the plug-in only when it changes).
+# host learns a value from the plug-in only when it changes). Zoomed, the factory program's
+# first value of the switch (on) is taken.
 START=""
+[ "$ZOOM" != 100 ] && START=1
 for _ in $(seq 1 40); do
     shoot
     for frame in 0 1; do
@@ -182,18 +214,45 @@ for _ in $(seq 1 40); do
 done
 [ -n "$START" ] || { cp "$WORK/editor.png" "$WORK/editor-failed.png"; fail "the switch shows neither of its pictures"; }
 
+if [ "$ZOOM" = 100 ]; then
 # Most of the editor shows the main page's background; the widgets cover the rest.
 SAME=$(( EDITOR_W * EDITOR_H - $(differing "$WORK/editor.png" "$IMAGES/$BACKGROUND") ))
 [ $(( SAME * 100 )) -ge $(( EDITOR_W * EDITOR_H * 40 )) ] \
     || fail "only $SAME of $(( EDITOR_W * EDITOR_H )) pixels show the page background"
 echo "ok: the editor shows its artwork: $SAME of $(( EDITOR_W * EDITOR_H )) pixels are the page" \
     "background, the switch is drawn $([ "$START" = 1 ] && echo on || echo off)"
+fi
 
 # ------------------------------------------------------------------ 2. a click reaches the host
 click_switch $(( 1 - START ))
 wait_for_switch_picture $(( 1 - START ))
 click_switch "$START"
 wait_for_switch_picture "$START"
+
+# ------------------------------------------------------------------ 3. zoomed: the window resizes
+if [ "$ZOOM" != 100 ]; then
+    # The interface's optional features name ui:resize, not ui:noUserResize.
+    grep -A1 "lv2:optionalFeature" "$BUNDLE/ui.ttl" | grep -q "ui:resize ," \
+        || fail "the bundle does not declare its editor resizable: $(grep -A1 lv2:optionalFeature "$BUNDLE/ui.ttl" | tr -s '\t\n' ' ')"
+    TOP_W="$(xwininfo -id "$TOP" | awk '/Width:/ { print $2 }')"
+    TOP_H="$(xwininfo -id "$TOP" | awk '/Height:/ { print $2 }')"
+    xdotool windowsize "$TOP" $(( TOP_W + 200 )) $(( TOP_H + 100 ))
+    GROWN=""
+    for _ in $(seq 1 50); do
+        GROWN="$(xwininfo -tree -id "$TOP" 2>/dev/null | awk -v w="$EDITOR_W" '
+            NF > 1 && match($(NF - 1), /^[0-9]+x[0-9]+/) {
+                split(substr($(NF - 1), RSTART, RLENGTH), s, "x")
+                if (s[1] > w && s[1] == 2 * s[2]) { print s[1] "x" s[2]; exit }
+            }')"
+        [ -n "$GROWN" ] && break
+        sleep 0.2
+    done
+    if [ -z "$GROWN" ]; then
+        xwininfo -tree -id "$TOP" || true
+        fail "after the host window grew by 200x100 the editor is still not larger than ${EDITOR_W}x$EDITOR_H"
+    fi
+    echo "ok: the host window was made larger and the editor grew with it to $GROWN (2:1)"
+fi
 
 if [ -n "$SCREENSHOT" ]; then
     import -window "$TOP" "$SCREENSHOT"

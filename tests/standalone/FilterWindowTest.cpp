@@ -44,7 +44,7 @@ TEST (FilterWindow, ShowsTheEditorUnderATitleBarWithMinimiseAndCloseOnly)
     EXPECT_EQ (content->getBounds().getWidth(), editor->getWidth());
     EXPECT_EQ (content->getBounds().getHeight(), editor->getHeight());
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1024, 512));
-    EXPECT_FALSE (window->isResizable()); // the instrument's editor has a fixed size
+    EXPECT_TRUE (window->isResizable()); // by its frame, and by the editor's corner handle
 
     // Output only: no feedback loop is possible, so the muted-input strip never shows.
     EXPECT_FALSE (content->isNotificationShown());
@@ -55,6 +55,29 @@ TEST (FilterWindow, ShowsTheEditorUnderATitleBarWithMinimiseAndCloseOnly)
             EXPECT_FALSE (child->isVisible());
         }
     }
+}
+
+// The window follows the editor's zoom, and the editor (2:1) the window's frame.
+TEST (FilterWindow, TheWindowFollowsTheEditorsSize)
+{
+    TemporarySettings settings;
+    auto window = MakeWindow (settings.file.get());
+    auto* content = window->getContentComponent();
+    auto* editor = dynamic_cast<KlavexAudioProcessorEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+
+    editor->SetZoom (150);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1536, 768));
+    EXPECT_EQ (content->getBounds().getWidth(), 1536);
+    EXPECT_EQ (content->getBounds().getHeight(), 768);
+
+    window->setSize (window->getWidth() + 300, window->getHeight() + 300);
+    EXPECT_EQ (editor->getWidth(), 2 * editor->getHeight());
+    EXPECT_GT (editor->getWidth(), 1536);
+    EXPECT_EQ (content->getBounds().getWidth(), editor->getWidth());
+    EXPECT_EQ (content->getBounds().getHeight(), editor->getHeight());
+    EXPECT_EQ (editor->getZoomPercent(), juce::roundToInt (100.0f * (float) editor->getWidth() / 1024.0f));
+    editor->SetZoom (100); // the next tests' windows open at 100 % again
 }
 
 TEST (FilterWindow, PositionIsKeptAndMinusOneHundredCentres)

@@ -225,3 +225,59 @@ TEST (Drawing, PadWithZeroMarginsReachesItsLimits)
     EXPECT_EQ (pad.getValueY(), 1.0f);
     EXPECT_EQ (pixel (pad, 107, 57), frameColour (0));
 }
+
+// Pictures painted at twice their size ("name_x2.png") are drawn where a widget's pixel covers more
+// than one screen pixel, and only then; one of another size is not taken for one.
+TEST (Drawing, LargerPicturesAreDrawnAboveTheirSize)
+{
+    const auto twoColours = [] (int width, int height, juce::Colour first, juce::Colour second)
+    {
+        juce::Image picture (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (picture);
+        g.setColour (first);
+        g.fillRect (0, 0, width, height / 2);
+        g.setColour (second);
+        g.fillRect (0, height / 2, width, height - height / 2);
+        return picture;
+    };
+    const auto small = juce::Colour (0xffff0000), large = juce::Colour (0xff0000ff);
+    addPicture ("sharp.png", twoColours (20, 60, small, small));
+    addPicture ("sharp_x2.png", twoColours (40, 120, large, large));
+    addPicture ("odd.png", twoColours (20, 60, small, small));
+    addPicture ("odd_x2.png", twoColours (30, 90, large, large)); // not twice the size
+    addPicture ("page.png", twoColours (400, 300, small, small));
+    addPicture ("page_x2.png", twoColours (800, 600, large, large));
+    addPicture ("cap.png", twoColours (30, 66, small, small));
+    addPicture ("cap_x2.png", twoColours (60, 132, large, large));
+
+    const auto ui = build (layoutWith (R"(<Parameter ID="b" Type="ImgButton" PosX="10" PosY="10" Width="20" Height="30"><ImgButton ButtonImage="sharp.png" ButtonType="Latch" Frames="2"/></Parameter>)"
+                                       R"(<Parameter ID="o" Type="ImgButton" PosX="40" PosY="10" Width="20" Height="30"><ImgButton ButtonImage="odd.png" ButtonType="Latch" Frames="2"/></Parameter>)"
+                                       R"(<Parameter ID="s" Type="ImgSlider" PosX="100" PosY="10" Width="30" Height="222" Min="0" Max="1"><ImgSlider SliderImage="cap.png"/></Parameter>)",
+                                       R"(ID="panel_main" Name="MAIN" Background="page.png")"));
+    const struct
+    {
+        const char* what;
+        juce::Component* widget;
+        juce::Point<int> at;
+    } widgets[] = {
+        { "film strip", find<ImgToggleButton> (*ui, "b"), { 10, 15 } },
+        { "slider thumb", find<ImgVerticalSlider> (*ui, "s"), { 15, 200 } },
+        { "page background", ui->backgrounds[0], { 300, 250 } },
+    };
+    for (const auto& w : widgets)
+    {
+        SCOPED_TRACE (w.what);
+        ASSERT_NE (w.widget, nullptr);
+        const auto at = [&] (float scale)
+        {
+            const auto shot = w.widget->createComponentSnapshot (w.widget->getLocalBounds(), true, scale);
+            return shot.getPixelAt (juce::roundToInt ((float) w.at.x * scale), juce::roundToInt ((float) w.at.y * scale));
+        };
+        EXPECT_EQ (at (1.0f), small);
+        EXPECT_EQ (at (2.0f), large);
+        EXPECT_EQ (at (1.5f), large) << "scaled down from the larger one";
+        EXPECT_EQ (at (0.5f), small);
+    }
+    auto& odd = *find<ImgToggleButton> (*ui, "o");
+    EXPECT_EQ (odd.createComponentSnapshot (odd.getLocalBounds(), true, 2.0f).getPixelAt (20, 30), small);
+}

@@ -93,16 +93,18 @@ float fractalNoise (float x, float y, juce::uint32 seed, int octaves)
     return sum / total;
 }
 
-void fillBrushedMetal (juce::Image& image, juce::Rectangle<int> area, juce::Colour base, juce::uint32 seed)
+void fillBrushedMetal (juce::Image& image, juce::Rectangle<int> area, juce::Colour base, juce::uint32 seed, int scale)
 {
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        const auto rowShade = unitHash (0, y, seed) - 0.5f;
+        const auto rowShade = unitHash (0, y / scale, seed) - 0.5f;
+        const auto fy = (float) y / (float) scale;
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto streak = valueNoise ((float) x / 70.0f, (float) y, seed + 1) - 0.5f;
-            const auto cloud = fractalNoise ((float) x / 380.0f, (float) y / 90.0f, seed + 2, 3) - 0.5f;
+            const auto fx = (float) x / (float) scale;
+            const auto streak = valueNoise (fx / 70.0f, fy, seed + 1) - 0.5f;
+            const auto cloud = fractalNoise (fx / 380.0f, fy / 90.0f, seed + 2, 3) - 0.5f;
             const auto grain = unitHash (x, y, seed + 3) - 0.5f;
             const auto amount = 255.0f * (0.018f * rowShade + 0.05f * streak + 0.06f * cloud + 0.016f * grain);
             pixels.setPixelColour (x, y, shifted (base, amount));
@@ -110,7 +112,7 @@ void fillBrushedMetal (juce::Image& image, juce::Rectangle<int> area, juce::Colo
     }
 }
 
-void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 seed)
+void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 seed, int scale)
 {
     const juce::Colour dark { 0xff2a180d }, mid { 0xff442816 }, light { 0xff5e3920 };
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -118,14 +120,15 @@ void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 see
     {
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto fx = (float) x, fy = (float) y;
+            const auto fx = (float) x / (float) scale, fy = (float) y / (float) scale;
             const auto warp = fractalNoise (fx / 520.0f, fy / 40.0f, seed, 4);
             const auto ring = 0.5f + 0.5f * std::sin ((fy + 90.0f * warp) * 0.16f
                                                       + 6.0f * fractalNoise (fx / 220.0f, fy / 14.0f, seed + 1, 3));
             const auto figure = fractalNoise (fx / 90.0f, fy / 2.0f, seed + 2, 3);
             auto c = ring < 0.5f ? dark.interpolatedWith (mid, ring * 2.0f)
                                  : mid.interpolatedWith (light, (ring - 0.5f) * 1.2f);
-            const auto pore = unitHash (x / 3, y, seed + 3) > 0.985f ? -14.0f : 0.0f;
+            // Pores stay three picture pixels wide at every size; the fine grain is the picture's own.
+            const auto pore = unitHash (x / (3 * scale), y / scale, seed + 3) > 0.985f ? -14.0f : 0.0f;
             c = shifted (c, 26.0f * (figure - 0.5f) + pore + 6.0f * (unitHash (x, y, seed + 4) - 0.5f));
             pixels.setPixelColour (x, y, c);
         }
@@ -279,5 +282,15 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     slot.addRectangle (-radius * 0.8f, -radius * 0.14f, radius * 1.6f, radius * 0.28f);
     g.setColour (juce::Colour (0xff151413));
     g.fillPath (slot, juce::AffineTransform::rotation (slotAngle).translated (centre));
+}
+} // namespace Artwork
+
+namespace Artwork
+{
+ScaledCanvas::ScaledCanvas (juce::Image::PixelFormat format, int width, int height, int scale)
+    : image (format, width * scale, height * scale, true), g (image)
+{
+    if (scale != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
 }
 } // namespace Artwork

@@ -38,10 +38,20 @@ float valueNoise (float x, float y, juce::uint32 seed);
 // Sum of `octaves` noise layers, each twice as fine and half as strong; result in 0..1.
 float fractalNoise (float x, float y, juce::uint32 seed, int octaves);
 
-// Fills `area` of `image` with horizontally brushed metal around `base`.
-void fillBrushedMetal (juce::Image& image, juce::Rectangle<int> area, juce::Colour base, juce::uint32 seed);
-// Fills `area` of `image` with varnished walnut, its grain running horizontally.
-void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 seed);
+// Fills `area` of `image` (in its pixels) with horizontally brushed metal around `base`. A picture
+// painted at `scale` times its size follows the same pattern, with grain as fine as its pixels.
+void fillBrushedMetal (juce::Image& image, juce::Rectangle<int> area, juce::Colour base, juce::uint32 seed, int scale = 1);
+// Fills `area` of `image` (in its pixels) with varnished walnut, its grain running horizontally.
+void fillWalnut (juce::Image& image, juce::Rectangle<int> area, juce::uint32 seed, int scale = 1);
+
+// A picture of `width` x `height` painted at `scale` times that size: its graphics draws in the
+// picture's own coordinates (nothing is added at scale 1, so those pictures stay as they were).
+struct ScaledCanvas
+{
+    ScaledCanvas (juce::Image::PixelFormat format, int width, int height, int scale);
+    juce::Image image;
+    juce::Graphics g;
+};
 
 // A hollow pressed into the panel: dark inside, shadow along the top and left, light along the
 // bottom and right edges.

@@ -1,6 +1,8 @@
 #include "Artwork.h"
 #include "ArtworkKit.h"
 
+#include <memory>
+
 // The two page backgrounds. Positions follow the widget bounds of resources/Klavex.xml: the
 // pictures carry what the widgets do not draw themselves (the wooden top, the display window
 // behind the program list, the tone-switch channel, the damper's slot and scale, section titles).
@@ -10,20 +12,22 @@ namespace
 {
 constexpr int pageWidth = 1024, pageHeight = 512;
 
-juce::Image metalPage (int woodHeight, juce::uint32 seed)
+// The textured page; the returned canvas draws in page coordinates at every scale.
+std::unique_ptr<ScaledCanvas> metalPage (int woodHeight, juce::uint32 seed, int scale)
 {
-    juce::Image page (juce::Image::RGB, pageWidth, pageHeight, true);
-    fillBrushedMetal (page, { 0, woodHeight, pageWidth, pageHeight - woodHeight }, Palette::metal, seed);
-    fillWalnut (page, { 0, 0, pageWidth, woodHeight }, seed + 100);
+    auto canvas = std::make_unique<ScaledCanvas> (juce::Image::RGB, pageWidth, pageHeight, scale);
+    auto& page = canvas->image;
+    fillBrushedMetal (page, juce::Rectangle<int> (0, woodHeight, pageWidth, pageHeight - woodHeight) * scale, Palette::metal, seed, scale);
+    fillWalnut (page, juce::Rectangle<int> (0, 0, pageWidth, woodHeight) * scale, seed + 100, scale);
 
-    juce::Graphics g (page);
+    auto& g = canvas->g;
     const auto board = juce::Rectangle<float> (0.0f, 0.0f, (float) pageWidth, (float) woodHeight);
     drawVarnish (g, board);
     // The wooden top throws a shadow onto the panel below it.
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), 0.0f, (float) woodHeight,
                                              juce::Colours::transparentBlack, 0.0f, (float) woodHeight + 7.0f, false));
     g.fillRect (0.0f, (float) woodHeight, (float) pageWidth, 7.0f);
-    return page;
+    return canvas;
 }
 
 juce::Font headingFont() { return Fonts::caption (14.0f); }
@@ -75,11 +79,11 @@ void drawCowbellMark (juce::Graphics& g)
 }
 } // namespace
 
-juce::Image paintMainPage()
+juce::Image paintMainPage (int scale)
 {
     constexpr int woodHeight = 134;
-    auto page = metalPage (woodHeight, 11);
-    juce::Graphics g (page);
+    const auto canvas = metalPage (woodHeight, 11, scale);
+    auto& g = canvas->g;
 
     // Product name inlaid in the wood at the top left.
     drawInlaidTitle (g, "Klavex", Fonts::title (64.0f), { 28.0f, 14.0f, 300.0f, 66.0f },
@@ -110,14 +114,14 @@ juce::Image paintMainPage()
     drawHeading (g, "DELAY", headingFont(), { 700.0f, 246.0f, 150.0f, 16.0f }, Palette::print);
     drawHeading (g, "REVERB", headingFont(), { 860.0f, 246.0f, 150.0f, 16.0f }, Palette::print);
     drawCowbellMark (g);
-    return page;
+    return canvas->image;
 }
 
-juce::Image paintSettingsPage()
+juce::Image paintSettingsPage (int scale)
 {
     constexpr int woodHeight = 46;
-    auto page = metalPage (woodHeight, 23);
-    juce::Graphics g (page);
+    const auto canvas = metalPage (woodHeight, 23, scale);
+    auto& g = canvas->g;
 
     drawHeading (g, "GLOBAL OPTIONS", headingFont(), { 10.0f, 58.0f, 410.0f, 16.0f }, Palette::print);
 
@@ -134,6 +138,6 @@ juce::Image paintSettingsPage()
 
     for (auto corner : { juce::Point<float> { 10.0f, 502.0f }, juce::Point<float> { 1014.0f, 502.0f } })
         drawScrew (g, corner, 4.0f, corner.x * 0.013f);
-    return page;
+    return canvas->image;
 }
 } // namespace Artwork

@@ -1,10 +1,12 @@
 #include "Artwork.h"
+#include "ui/LargerPicture.h"
 
 namespace Artwork
 {
 std::vector<Picture> allPictures()
 {
-    std::vector<Picture> pictures {
+    using Painter = std::function<juce::Image (int scale)>;
+    std::vector<std::pair<juce::String, Painter>> painters {
         { "background.png", paintMainPage },
         { "settings_bkg.png", paintSettingsPage },
         { "DamperKnob.png", paintDamperThumb },
@@ -15,7 +17,7 @@ std::vector<Picture> allPictures()
                                "a04_soft.png", "a05_cd.png", "a06_ab.png" };
     const auto& tabs = toneTabs();
     for (size_t i = 0; i < tabs.size(); ++i)
-        pictures.push_back ({ stripNames[i], [tab = tabs[i]] { return paintToneTabStrip (tab); } });
+        painters.push_back ({ stripNames[i], [tab = tabs[i]] (int scale) { return paintToneTabStrip (tab, scale); } });
 
     const std::pair<const char*, std::pair<Icon, int>> icons[] {
         { "menu.png", { Icon::menu, 64 } },
@@ -29,7 +31,13 @@ std::vector<Picture> allPictures()
         { "compare_w64.png", { Icon::compare, 64 } },
     };
     for (const auto& [name, icon] : icons)
-        pictures.push_back ({ name, [icon = icon] { return paintIcon (icon.first, icon.second); } });
+        painters.push_back ({ name, [icon = icon] (int scale) { return paintIcon (icon.first, icon.second * scale); } });
+
+    // Every picture as before, then at twice its size.
+    std::vector<Picture> pictures;
+    for (int scale : { 1, 2 })
+        for (const auto& [name, paint] : painters)
+            pictures.push_back ({ scale == 1 ? name : LargerPicture::fileNameFor (name), [paint = paint, scale] { return paint (scale); } });
     return pictures;
 }
 } // namespace Artwork

@@ -3,14 +3,14 @@
 
 namespace Artwork
 {
-juce::Image paintSplash()
+juce::Image paintSplash (int scale)
 {
     constexpr int width = 674, height = 348, woodHeight = 206;
-    juce::Image splash (juce::Image::RGB, width, height, true);
-    fillWalnut (splash, { 0, 0, width, woodHeight }, 311);
-    fillBrushedMetal (splash, { 0, woodHeight, width, height - woodHeight }, Palette::metal, 37);
+    ScaledCanvas canvas (juce::Image::RGB, width, height, scale);
+    fillWalnut (canvas.image, juce::Rectangle<int> (0, 0, width, woodHeight) * scale, 311, scale);
+    fillBrushedMetal (canvas.image, juce::Rectangle<int> (0, woodHeight, width, height - woodHeight) * scale, Palette::metal, 37, scale);
 
-    juce::Graphics g (splash);
+    auto& g = canvas.g;
     drawVarnish (g, { 0.0f, 0.0f, (float) width, (float) woodHeight });
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), 0.0f, (float) woodHeight,
                                              juce::Colours::transparentBlack, 0.0f, (float) woodHeight + 8.0f, false));
@@ -36,6 +36,6 @@ juce::Image paintSplash()
                      juce::Justification::centredRight, 3.0f, Palette::printDim);
     for (auto x : { 12.0f, (float) width - 12.0f })
         drawScrew (g, { x, 12.0f }, 4.0f, x * 0.02f);
-    return splash;
+    return canvas.image;
 }
 } // namespace Artwork

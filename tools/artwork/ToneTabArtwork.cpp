@@ -121,19 +121,18 @@ void paintToneTab (juce::Graphics& g, juce::Rectangle<float> area, const ToneTab
     paintLamp (g, { body.getCentreX(), lower.getBottom() - 18.0f }, on);
 }
 
-juce::Image paintToneTabStrip (const ToneTab& tab)
+juce::Image paintToneTabStrip (const ToneTab& tab, int scale)
 {
-    juce::Image strip (juce::Image::ARGB, (int) frameWidth, (int) frameHeight * 2, true);
-    juce::Graphics g (strip);
-    paintToneTab (g, { 0.0f, 0.0f, frameWidth, frameHeight }, tab, false);
-    paintToneTab (g, { 0.0f, frameHeight, frameWidth, frameHeight }, tab, true);
-    return strip;
+    ScaledCanvas strip (juce::Image::ARGB, (int) frameWidth, (int) frameHeight * 2, scale);
+    paintToneTab (strip.g, { 0.0f, 0.0f, frameWidth, frameHeight }, tab, false);
+    paintToneTab (strip.g, { 0.0f, frameHeight, frameWidth, frameHeight }, tab, true);
+    return strip.image;
 }
 
-juce::Image paintDamperThumb()
+juce::Image paintDamperThumb (int scale)
 {
-    juce::Image thumb (juce::Image::ARGB, 30, 66, true);
-    juce::Graphics g (thumb);
+    ScaledCanvas thumb (juce::Image::ARGB, 30, 66, scale);
+    auto& g = thumb.g;
     const juce::Rectangle<float> cap (1.0f, 1.0f, 28.0f, 64.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.6f));
@@ -158,6 +157,6 @@ juce::Image paintDamperThumb()
 
     g.setColour (juce::Colours::white.withAlpha (0.25f));
     g.drawRoundedRectangle (cap.reduced (0.5f), 4.0f, 1.0f);
-    return thumb;
+    return thumb.image;
 }
 } // namespace Artwork
