@@ -168,3 +168,6 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
 endif()
+
+# Installing on a musician's machine.
+include(cmake/KlavexInstall.cmake)

@@ -41,4 +41,9 @@ juce::Image paintIcon (Icon icon, int size);
 
 // The start-up picture, 674 x 348.
 juce::Image paintSplash();
+
+// The program's icon in the desktop's menus, square, `size` pixels wide.
+juce::Image paintAppIcon (int size);
+// Every size of it that the generator writes (klavex_<size>.png), for the desktop's icon theme.
+std::vector<Picture> appIcons();
 } // namespace Artwork

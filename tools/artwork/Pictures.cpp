@@ -32,4 +32,12 @@ std::vector<Picture> allPictures()
         pictures.push_back ({ name, [icon = icon] { return paintIcon (icon.first, icon.second); } });
     return pictures;
 }
+
+std::vector<Picture> appIcons()
+{
+    std::vector<Picture> icons;
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icons.push_back ({ "klavex_" + juce::String (size) + ".png", [size] { return paintAppIcon (size); } });
+    return icons;
+}
 } // namespace Artwork
