@@ -169,5 +169,6 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
 endif()
 
-# Installing on a musician's machine.
+# Installing on a musician's machine, and the Debian package.
 include(cmake/KlavexInstall.cmake)
+include(cmake/KlavexPackage.cmake)
