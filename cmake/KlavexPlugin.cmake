@@ -168,3 +168,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
 endif()
+
+# Installing on a musician's machine, and the Debian package.
+include(cmake/KlavexInstall.cmake)
+include(cmake/KlavexPackage.cmake)

@@ -28,7 +28,7 @@ bool KlavexAudioProcessor::IsRebuildRow (int index)
 void KlavexAudioProcessor::parameterValueChanged (int index, float value)
 {
     // While compare is held the stored program sounds; the release dispatches what changed.
-    if (comparing.load (std::memory_order_acquire))
+    if (comparing.load (std::memory_order_acquire) || reportingHere == this)
         return;
     Dispatch (index, value);
 }

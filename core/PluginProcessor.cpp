@@ -69,11 +69,13 @@ KlavexAudioProcessor::KlavexAudioProcessor() : KlavexAudioProcessor (DefaultSett
 
 // A stereo output, and a stereo input that is never read. The VST3 wrapper of the JUCE version in
 // use copies a channel map (a heap vector) for every input bus on every block, which would
-// allocate on the audio thread: loaded as a VST3, the instrument has no input bus.
+// allocate on the audio thread: loaded as a VST3, the instrument has no input bus. Nor as an LV2:
+// hosts that do not read the plug-in's class take one with audio inputs for an effect.
 juce::AudioProcessor::BusesProperties KlavexAudioProcessor::Buses()
 {
     const auto stereo = juce::AudioChannelSet::stereo();
-    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_VST3)
+    const auto loadedAs = juce::PluginHostType::getPluginLoadedAs();
+    if (loadedAs == wrapperType_VST3 || loadedAs == wrapperType_LV2)
         return BusesProperties().withOutput ("Output", stereo, true);
     return BusesProperties().withInput ("Input", stereo, true).withOutput ("Output", stereo, true);
 }
@@ -214,6 +216,22 @@ void KlavexAudioProcessor::prepareToPlay (double sampleRate, int)
     // of at some later block.
     const juce::ScopedValueSetter<const KlavexAudioProcessor*> preparing (preparingHere, this);
     ResendAllParameters();
+    // The LV2 wrapper prepares once, from its constructor, after it began listening.
+    ReportEveryValueToAnLv2Host();
+}
+
+// An LV2 host learns a parameter's value only from the plug-in's reports, and the wrapper reports
+// only values that change: a host would show the values of the plug-in's description (or none)
+// instead of those the plug-in was made with or restored to, in its controls and automation
+// lanes. So every value is reported once, to the host's listener only (the sound has them
+// already). A VST3 host asks for values itself; a change reported there would be taken for an edit.
+void KlavexAudioProcessor::ReportEveryValueToAnLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    const juce::ScopedValueSetter<const KlavexAudioProcessor*> reporting (reportingHere, this);
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 // Straight to the processor's own dispatch: telling the host's wrapper would report a change that

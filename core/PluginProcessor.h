@@ -293,6 +293,9 @@ private:
     void Construct();
     void ReadGlobalOptions();
     void ResendAllParameters();
+    void ReportEveryValueToAnLv2Host();
+    // The processor whose values this thread reports to the host, not to its own dispatch.
+    static inline thread_local const KlavexAudioProcessor* reportingHere = nullptr;
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 
     // The changes that go through the muting fade, one row each.

@@ -12,6 +12,7 @@ PACKAGES=(
     xvfb xauth x11-utils lv2-dev sordi lilv-utils jalv jackd2 python3
     fonts-urw-base35 fonts-dejavu-core
     xdotool imagemagick
+    help2man file
 )
 
 missing=()

@@ -48,6 +48,8 @@ TEST_P (HostedMetadata, DescriptionNamesTheInstrument)
     EXPECT_EQ (description.manufacturerName, "Orvanta");
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.numOutputChannels, 2);
+    // No audio input: hosts that do not read the plug-in's class take one with inputs for an effect.
+    EXPECT_EQ (description.numInputChannels, 0);
     if (GetParam() == Format::VST3)
         EXPECT_TRUE (description.category.contains ("Instrument")) << description.category;
     else
@@ -66,6 +68,7 @@ TEST_P (HostedMetadata, LoadsAndUnloadsTwentyTimesReportingBusesMidiAndParameter
         EXPECT_FALSE (plugin->producesMidi());
         EXPECT_FALSE (plugin->isMidiEffect());
         EXPECT_EQ (plugin->getBusCount (false), 1);
+        EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
         EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
         EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
         EXPECT_TRUE (plugin->hasEditor());

@@ -49,7 +49,9 @@ cp -r "$BUNDLE" "$TMP/"
 INFO=$(LV2_PATH="$TMP:/usr/lib/lv2" lv2info "$URI")
 echo "$INFO" | grep -q "Name:.*Klavex"
 echo "$INFO" | grep -q "Class:.*Instrument Plugin"
-# Two audio outputs and a MIDI-capable atom input, as a host sees them.
-[ "$(echo "$INFO" | grep -c 'Type:.*AudioPort')" -ge 2 ]
+# Two audio outputs, no audio input (hosts that do not read the class would take the plug-in for an
+# effect), and a MIDI-capable atom input, as a host sees them.
+[ "$(echo "$INFO" | grep -c 'lv2core#AudioPort')" -eq 2 ] || { echo "not two audio ports"; exit 1; }
+[ "$(echo "$INFO" | grep -c 'Symbol:[[:space:]]*audio_out_')" -eq 2 ] || { echo "not two audio outputs"; exit 1; }
 grep -q "midi:MidiEvent" "$BUNDLE/dsp.ttl"
 echo "LV2 bundle valid: $URI"

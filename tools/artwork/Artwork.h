@@ -43,4 +43,9 @@ juce::Image paintIcon (Icon icon, int size);
 
 // The start-up picture, 674 x 348.
 juce::Image paintSplash (int scale = 1);
+
+// The program's icon in the desktop's menus, square, `size` pixels wide.
+juce::Image paintAppIcon (int size);
+// Every size of it that the generator writes (klavex_<size>.png), for the desktop's icon theme.
+std::vector<Picture> appIcons();
 } // namespace Artwork

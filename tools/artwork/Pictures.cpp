@@ -40,4 +40,12 @@ std::vector<Picture> allPictures()
             pictures.push_back ({ scale == 1 ? name : LargerPicture::fileNameFor (name), [paint = paint, scale] { return paint (scale); } });
     return pictures;
 }
+
+std::vector<Picture> appIcons()
+{
+    std::vector<Picture> icons;
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icons.push_back ({ "klavex_" + juce::String (size) + ".png", [size] { return paintAppIcon (size); } });
+    return icons;
+}
 } // namespace Artwork

@@ -1,5 +1,8 @@
 // klavex-artwork: paints the instrument's pictures and writes them as PNG files.
 //   klavex-artwork OUTPUT_FOLDER    writes every picture into the folder (created if needed)
+//   klavex-artwork --app-icons OUTPUT_FOLDER
+//                                   writes the program's desktop icon at every size
+//                                   (resources/icons holds them; they are not embedded)
 //   klavex-artwork --preview LAYOUT IMAGE_FOLDER PAGE OUT.png
 //                                   a review picture of one page of a layout (see LayoutPreview.h)
 // Running it again gives byte-identical files; resources/images holds its output.
@@ -41,9 +44,11 @@ int main (int argc, char* argv[])
         return writePreview (here.getChildFile (argv[2]), here.getChildFile (argv[3]), argv[4], here.getChildFile (argv[5]));
     }
 
-    if (argc != 2)
+    const bool appIcons = argc == 3 && juce::String (argv[1]) == "--app-icons";
+    if (argc != 2 && ! appIcons)
     {
-        std::cerr << "usage: klavex-artwork OUTPUT_FOLDER | --preview LAYOUT IMAGE_FOLDER PAGE OUT.png\n";
+        std::cerr << "usage: klavex-artwork OUTPUT_FOLDER | --app-icons OUTPUT_FOLDER"
+                     " | --preview LAYOUT IMAGE_FOLDER PAGE OUT.png\n";
         return 2;
     }
 
@@ -54,14 +59,14 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     if (! folder.createDirectory())
     {
         std::cerr << "klavex-artwork: cannot create " << folder.getFullPathName() << "\n";
         return 1;
     }
 
-    for (const auto& picture : Artwork::allPictures())
+    for (const auto& picture : appIcons ? Artwork::appIcons() : Artwork::allPictures())
     {
         const auto file = folder.getChildFile (picture.fileName);
         if (! Artwork::writePng (picture.paint(), file))
