@@ -14,11 +14,13 @@ using namespace ProcessorBench;
 namespace
 {
 void RenderHeldBlocks (benchmark::State& state, KlavexAudioProcessor& processor, juce::MidiBuffer firstBlock,
-                       int samplesPerBlock = blockSize)
+                       int samplesPerBlock = blockSize, double secondsBefore = 0.0)
 {
     OfflineRenderer renderer (processor, rate, samplesPerBlock);
     renderer.RenderBlock (firstBlock, samplesPerBlock);
     juce::MidiBuffer none;
+    while (renderer.Position() < secondsBefore * rate)
+        renderer.RenderBlock (none, samplesPerBlock);
     for (auto _ : state)
         benchmark::DoNotOptimize (renderer.RenderBlock (none, samplesPerBlock).getReadPointer (0));
     ReportRealTimeFactor (state, static_cast<double> (state.iterations()) * samplesPerBlock / rate);
@@ -36,12 +38,37 @@ void ProcessorRenderAllKeysEveryEffect (benchmark::State& state)
     RenderHeldBlocks (state, processor, allKeys);
 }
 
+// What a silent processor leaves out, by the benchmark's argument: 1 the samples of its resting
+// engine only (as before the silent effects were skipped), 2 those and the silent effects.
+KlavexAudioProcessor::RestShortcut ShortcutOf (const benchmark::State& state)
+{
+    return state.range (0) == 1 ? KlavexAudioProcessor::RestShortcut::Engine
+                                : KlavexAudioProcessor::RestShortcut::EngineAndEffects;
+}
+
 // Nothing played: what the instrument costs while it sits in a session, effects running.
 void ProcessorRenderSilenceEveryEffect (benchmark::State& state)
 {
     KlavexAudioProcessor processor (PreparedFolder().Path());
+    processor.setRestShortcut (ShortcutOf (state));
     EveryEffectOn (processor);
     RenderHeldBlocks (state, processor, {});
+}
+
+// The same a minute after a chord was struck and released: the engine has settled and the
+// echoes and the hall have died away to exact zeros.
+void ProcessorRenderSilenceAfterPlaying (benchmark::State& state)
+{
+    KlavexAudioProcessor processor (PreparedFolder().Path());
+    processor.setRestShortcut (ShortcutOf (state));
+    EveryEffectOn (processor);
+    juce::MidiBuffer chord;
+    for (const int note : { 0, 48, 55, 64 })   // the cowbell recording and three keys
+    {
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+        chord.addEvent (juce::MidiMessage::noteOff (1, note), blockSize - 1);
+    }
+    RenderHeldBlocks (state, processor, chord, blockSize, 60.0);
 }
 
 // What an idle instrument costs a host: the default program (only the reverb on), nothing
@@ -49,6 +76,7 @@ void ProcessorRenderSilenceEveryEffect (benchmark::State& state)
 void ProcessorRenderSilenceDefaultProgram256 (benchmark::State& state)
 {
     KlavexAudioProcessor processor (PreparedFolder().Path());
+    processor.setRestShortcut (ShortcutOf (state));
     RenderHeldBlocks (state, processor, {}, 256);
 }
 
@@ -87,5 +115,6 @@ void ProcessorRenderDemoPhrase (benchmark::State& state)
 
 BENCHMARK (ProcessorRenderAllKeysEveryEffect)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderDemoPhrase)->Unit (benchmark::kMicrosecond);
-BENCHMARK (ProcessorRenderSilenceEveryEffect)->Unit (benchmark::kMicrosecond);
-BENCHMARK (ProcessorRenderSilenceDefaultProgram256)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderSilenceEveryEffect)->ArgName ("shortcut")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderSilenceAfterPlaying)->ArgName ("shortcut")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderSilenceDefaultProgram256)->ArgName ("shortcut")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include "core/MessageThreadDeletion.h"
 #include "core/PluginMessageThreadPace.h"
 #include "core/Retuner.h"
+#include "effects/ExactZero.h"
 #include "effects/OutputSaturation.h"
 #include "programs/ProgramManager.h"
 
@@ -441,8 +442,23 @@ void KlavexAudioProcessor::RenderSamples (float* left, float* right, int numSamp
     {
         const int count = std::min (kRunLength, (numSamples - n + stride - 1) / stride);
         const bool engineAhead = feedbackAmount == 0.0f && muting.IsIdle();
-        if (engineAhead)
-            vrk->RenderSamples (mono, count);
+        // An engine at rest in its build state gives zeros: the effects' last traces are let go
+        // (with or without the shortcut, so that both compute the same).
+        if (engineAhead && vrk->IsSilentAsBuilt())
+            ZeroEffectsDeadBand();
+        if (engineAhead && vrk->RenderSamples (mono, count, restShortcut != RestShortcut::None)
+            && restShortcut == RestShortcut::EngineAndEffects && IsExactZero (mono[0]) && RestThroughEffects (count))
+        {
+            // Exactly what the stages would give: zeros, held `stride` times.
+            const int end = std::min (numSamples, n + count * stride);
+            std::fill (left + n, left + end, 0.0f);
+            std::fill (right + n, right + end, 0.0f);
+            n = end;
+            ++restingRuns;
+            continue;
+        }
+        // The delay and reverb may write what is not zero now.
+        effectLinesEmpty = false;
 
         for (int from = 0; from < count;)
         {
@@ -476,6 +492,55 @@ void KlavexAudioProcessor::RenderSamples (float* left, float* right, int numSamp
             }
         }
     }
+}
+
+void KlavexAudioProcessor::ZeroEffectsDeadBand()
+{
+    wahWah->ZeroDeadBand();
+    phaser->ZeroDeadBand();
+    ampSim->ZeroDeadBand();
+    pingPongDelay->ZeroDeadBand();
+    reverb->ZeroDeadBand();
+}
+
+bool KlavexAudioProcessor::RestThroughEffects (int count)
+{
+    auto& delay = *pingPongDelay;
+    auto& rev = *reverb;
+    if (! (wahWah->IsSilent() && phaser->IsSilent() && ampSim->IsSilent() && delay.IsSilentBesideLines()
+           && rev.IsSilentBesideLines()))
+    {
+        linesLookInterval = 1;
+        return false;
+    }
+    if (! effectLinesEmpty)
+    {
+        // Reading the lines costs about as much as a run through them: while their echoes die
+        // away, they are read at doubling intervals, up to about one in 64 runs.
+        if (linesLookWait > 0)
+        {
+            --linesLookWait;
+            return false;
+        }
+        effectLinesEmpty = delay.LinesHoldOnlyZeros() && rev.LinesHoldOnlyZeros();
+        if (! effectLinesEmpty)
+        {
+            linesLookWait = linesLookInterval;
+            linesLookInterval = std::min (2 * linesLookInterval, 64);
+            return false;
+        }
+        linesLookInterval = 1;
+    }
+    if (! mutingSystem.IsSteady())
+        return false;
+
+    mutingSystem.SkipSteady (count);
+    wahWah->AdvanceSilent (count);
+    phaser->AdvanceSilent (count);
+    delay.AdvanceSilent (count);
+    rev.AdvanceSilent (count);
+    outputVolume->AdvanceSilent (count);
+    return true;
 }
 
 //==============================================================================

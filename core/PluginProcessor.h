@@ -202,6 +202,13 @@ public:
     bool getUseAftertouch() const noexcept { return useAftertouch.load(); }
     bool getUsePitchBend() const noexcept { return usePitchBend.load(); }
     bool isRetuning() const;
+    // What a silent processor leaves out: nothing (every sample computed), the samples of a
+    // resting engine (which repeat), or those and the silent effects (see RestThroughEffects).
+    // Anything but the last only to compare with the full computation; set while no block runs.
+    enum class RestShortcut { None, Engine, EngineAndEffects };
+    void setRestShortcut (RestShortcut which) noexcept { restShortcut = which; }
+    // How many runs took that shortcut so far; audio thread's count, read while no block runs.
+    std::uint64_t getRestingRuns() const noexcept { return restingRuns; }
 
     bool isMobileStandalone = false;
 
@@ -325,6 +332,18 @@ private:
     void RenderBlock (juce::AudioBuffer<float>& buffer);
     // `numSamples` output pairs, each computed pair written `stride` times.
     void RenderSamples (float* left, float* right, int numSamples, int stride);
+    // Whether a run of `count` exact zeros from the engine comes out of the effects as exact zeros
+    // and the fade has nothing to do; if so, moves on what moves without sound (the LFOs, the
+    // glides, the lines' positions, the fade's countdown) as `count` samples would.
+    bool RestThroughEffects (int count);
+    // Sets to zero the states of each stage whose states all lie in the dead band (see
+    // effects/ExactZero.h), which would otherwise keep it from ever falling silent.
+    void ZeroEffectsDeadBand();
+    RestShortcut restShortcut = RestShortcut::EngineAndEffects;
+    std::uint64_t restingRuns = 0;
+    bool effectLinesEmpty = false; // the delay's and the reverb's lines were seen to hold only zeros
+    int linesLookWait = 0;         // rests to let pass before looking at the lines again
+    int linesLookInterval = 1;
     // Wah and amplifier filters, both delay lines and the reverb; audio thread.
     void ClearEffectStates();
     // A program change's work on the audio thread: the effects emptied and the recalled direct

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/AlwaysInline.h"
+#include "effects/ExactZero.h"
 
 #include <algorithm>
 
@@ -126,6 +127,20 @@ public:
         return m - cabinetTap * y4;
     }
 
+    // Silent when every state is an exact zero: zeros in then give zeros out, and nothing else
+    // moves.
+    bool IsSilent() const
+    {
+        return AreExactZeros (tone.low, tone.band, tone.high, cabinetState, lattice[0], lattice[1], lattice[2], lattice[3],
+                              smooth1, smooth2);
+    }
+
+    void ZeroDeadBand()
+    {
+        ::ZeroDeadBand (tone.low, tone.band, tone.high, cabinetState, lattice[0], lattice[1], lattice[2], lattice[3], smooth1,
+                        smooth2);
+    }
+
 private:
     void LoadType (int t)
     {
@@ -152,4 +167,7 @@ struct AmpSimWrapper
     KLAVEX_ALWAYS_INLINE float Process (float x) { return enabled ? amp.Process (x) : x; }
 
     void ClearStates() { amp.ClearStates(); }
+
+    bool IsSilent() const { return ! enabled || amp.IsSilent(); }
+    void ZeroDeadBand() { amp.ZeroDeadBand(); }
 };

@@ -157,6 +157,17 @@ public:
     // Whether the next NextGain is the bottom of a fade, where the waiting actions run.
     KLAVEX_ALWAYS_INLINE bool ActionsRunNext() const { return state == kFadingOut && ! (gain > 0.0f); }
 
+    // Whether the next gains are all this one with no action to run, for a caller that skips
+    // them (SkipSteady): nothing waits and no fade is under way. Collects new requests first.
+    KLAVEX_ALWAYS_INLINE bool IsSteady()
+    {
+        CollectRequests();
+        return waitingCount == 0 && state == kRestOrFadingIn && ! (gain < 1.0f);
+    }
+
+    // Where `count` calls of NextGain would leave a steady fade (only its countdown runs on).
+    void SkipSteady (int count) { countdown = countdown > count ? countdown - count : 0; }
+
     static StereoSample Apply (float fadeGain, StereoSample in) { return { fadeGain * in.left, fadeGain * in.right }; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/AlwaysInline.h"
+#include "effects/ExactZero.h"
 
 #include <array>
 #include <cmath>
@@ -74,5 +75,41 @@ struct CPhaser
         }
         feedbackState = 0.4f * signal;
         return x - signal;
+    }
+
+    // Silent when every state is an exact zero: zeros in then give zeros out.
+    bool IsSilent() const
+    {
+        if (bypass)
+            return true;
+        bool silent = AreExactZeros (inputFilter.state, feedbackState);
+        for (const auto& section : sections)
+            silent = silent && IsExactZero (section.state);
+        return silent;
+    }
+
+    void ZeroDeadBand()
+    {
+        auto& s = sections;
+        ::ZeroDeadBand (inputFilter.state, feedbackState, s[0].state, s[1].state, s[2].state, s[3].state, s[4].state,
+                        s[5].state, s[6].state);
+    }
+
+    // `count` samples of zeros through a silent phaser, which stays silent: only the LFO moves.
+    void AdvanceSilent (int count)
+    {
+        if (bypass || count <= 0)
+            return;
+        float phase = lfo.phase;
+        for (int n = 0; n < count; ++n)
+        {
+            phase = phase + lfo.increment;
+            if (phase > 0.5f)
+                phase -= 1.0f;
+        }
+        lfo.phase = phase;
+        const float a = 2.0f * std::fabs (phase) * depth;
+        for (auto& section : sections)
+            section.coefficient = a;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "effects/AlwaysInline.h"
 #include "effects/DelayLineOps.h"
+#include "effects/ExactZero.h"
 #include "effects/SmoothingCoefficient.h"
 #include "effects/StereoSample.h"
 
@@ -93,6 +94,25 @@ public:
         StoreGlides (glides);
         leftLine.Store (left);
         rightLine.Store (right);
+    }
+
+    // Silent, besides its lines, when the taps hold exact zeros; then, with lines of zeros, zeros
+    // in give zeros out.
+    bool IsSilentBesideLines() const { return AreExactZeros (tapLeft, tapRight); }
+    void ZeroDeadBand() { ::ZeroDeadBand (tapLeft, tapRight); }
+    bool LinesHoldOnlyZeros() const
+    {
+        return HoldsOnlyZeros (left.buffer.data(), left.length) && HoldsOnlyZeros (right.buffer.data(), right.length);
+    }
+
+    // `count` samples of zeros through a silent delay: the glides and the line positions move.
+    void AdvanceSilent (int count)
+    {
+        const Settings s = CurrentSettings();
+        smoothedTime = GlideSilent (smoothedTime, count, [&s] (float t) { return s.time + (t - s.time) * s.timeCoef; });
+        smoothedLevel = GlideSilent (smoothedLevel, count, [&s] (float l) { return (l + 0.000001f) * s.levelCoef + s.levelTarget; });
+        for (DelayLine* line : { &left, &right })
+            line->writePos = static_cast<int> ((static_cast<long long> (line->writePos) + count) % line->length);
     }
 
 private:

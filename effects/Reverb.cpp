@@ -160,3 +160,23 @@ void FX_Reverb::FreeRetiredLines() noexcept
         set = next;
     }
 }
+
+bool FX_Reverb::LinesHoldOnlyZeros() const noexcept
+{
+    for (const auto& layout : kLineLayouts)
+    {
+        const DelayLine& line = (*lines).*layout.line;
+        if (! HoldsOnlyZeros (line.buffer.data(), line.length))
+            return false;
+    }
+    return true;
+}
+
+void FX_Reverb::AdvanceSilent (int count) noexcept
+{
+    for (const auto& layout : kLineLayouts)
+    {
+        DelayLine& line = (*lines).*layout.line;
+        line.writePos = static_cast<int> ((static_cast<long long> (line.writePos) + count) % line.length);
+    }
+}

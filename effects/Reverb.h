@@ -2,6 +2,7 @@
 
 #include "effects/AlwaysInline.h"
 #include "effects/DelayLineOps.h"
+#include "effects/ExactZero.h"
 #include "effects/StereoSample.h"
 
 #include <atomic>
@@ -87,6 +88,19 @@ public:
         else
             ProcessWithCurrentLines (io, count);
     }
+
+    // Silent, besides its lines, when its damping states hold exact zeros and no new set of lines
+    // is on its way; then, with lines of zeros, zeros in give zeros out.
+    bool IsSilentBesideLines() const
+    {
+        return AreExactZeros (dampStateA, dampStateB) && wetGain == 1.0f && pending.load (std::memory_order_relaxed) == nullptr;
+    }
+    bool LinesHoldOnlyZeros() const noexcept;
+    void ZeroDeadBand() { ::ZeroDeadBand (dampStateA, dampStateB); }
+
+    // `count` samples of zeros through a silent reverb: only the line positions move, each line
+    // by one a sample.
+    void AdvanceSilent (int count) noexcept;
 
     // The share of the wet signal now heard: 1, less while a new set of lines fades in or out.
     float WetGain() const noexcept { return wetGain; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/AlwaysInline.h"
+#include "effects/ExactZero.h"
 #include "effects/SmoothingCoefficient.h"
 #include "effects/StereoSample.h"
 
@@ -62,5 +63,16 @@ public:
         smoothedVolume = gain;
         meterLevel = level;
         meterValue.store (level, std::memory_order_relaxed);
+    }
+
+    // `count` pairs of zeros, which stay zeros (the gain is never negative): the gain glides on
+    // and the meter falls.
+    void AdvanceSilent (int count)
+    {
+        const float target = volume * volumeInput;
+        smoothedVolume = GlideSilent (smoothedVolume, count, [target, this] (float g) { return target + (g + 0.000001f) * volumeCoef; });
+        const float mid = 0.0f;
+        meterLevel = GlideSilent (meterLevel, count, [mid, this] (float level) { return mid > level ? mid : mid + (level - mid) * meterRelease; });
+        meterValue.store (meterLevel, std::memory_order_relaxed);
     }
 };

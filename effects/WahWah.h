@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/AlwaysInline.h"
+#include "effects/ExactZero.h"
 #include "effects/OutputSaturation.h"
 #include "effects/SmoothingCoefficient.h"
 #include "engine/StateVariableFilter.h"
@@ -82,7 +83,60 @@ struct CWahWah
         return SoftClipCubic (std::clamp (0.4f * newBand, -1.0f, 1.0f));
     }
 
+    // Silent when its filter holds exact zeros: zeros in then give zeros out.
+    bool IsSilent() const { return AreExactZeros (filter.low, filter.band, filter.high); }
+    void ZeroDeadBand() { ::ZeroDeadBand (filter.low, filter.band, filter.high); }
+
+    // `count` samples of zeros through a silent wah, which stays silent: only the sweep moves,
+    // exactly as Process would move it.
+    void AdvanceSilent (int count)
+    {
+        if (count <= 0)
+            return;
+        float c = 0.0f;
+        if (mode == kModeLfo)
+        {
+            c = AdvanceLfoSilent (count);
+        }
+        else if (mode == kModeEnvelope)
+        {
+            for (int n = 0; n < count && ! AreExactZeros (follower.level, follower.input); ++n)
+                c = ControlValue (0.0f);
+        }
+        else
+        {
+            smoothed = GlideSilent (smoothed, count, [this] (float s) { return (s + 0.000001f) * smoothCoef + pedal * smoothInput; });
+            c = smoothed;
+        }
+        filter.coefficient = (c * range + kFloorHz) * filter.period * 4.0f;
+    }
+
 private:
+    // The LFO branch of ControlValue, `count` times; the smoother's step is left out while it
+    // would not change its value (it waits at its target between two flips of the square).
+    float AdvanceLfoSilent (int count)
+    {
+        float phase = lfo.phase;
+        float s = smoothed;
+        float settledAt = -1.0f; // the target at which s no longer moves, or none
+        for (int n = 0; n < count; ++n)
+        {
+            phase = phase + lfo.increment;
+            if (phase > 1.0f)
+                phase -= 1.0f;
+            const float triangle = std::fabs (2.0f * phase - 1.0f);
+            const float target = triangle > 0.5f ? 1.0f : 0.0f;
+            if (target == settledAt)
+                continue;
+            const float next = (s + 0.000001f) * smoothCoef + target * smoothInput;
+            settledAt = next == s ? target : -1.0f;
+            s = next;
+        }
+        lfo.phase = phase;
+        smoothed = s;
+        return s;
+    }
+
     // The 1e-6 keeps the smoother out of denormals when its target is 0.
     KLAVEX_ALWAYS_INLINE float Smooth (float target)
     {
@@ -126,4 +180,12 @@ struct WahWahWrapper
     KLAVEX_ALWAYS_INLINE float Process (float x) { return enabled ? wah.Process (x) : x; }
 
     void ClearStates() { wah.ClearStates(); }
+
+    bool IsSilent() const { return ! enabled || wah.IsSilent(); }
+    void ZeroDeadBand() { wah.ZeroDeadBand(); }
+    void AdvanceSilent (int count)
+    {
+        if (enabled)
+            wah.AdvanceSilent (count);
+    }
 };

@@ -1,4 +1,5 @@
 #include "QelVrk.h"
+#include "RestState.h"
 
 #include <cmath>
 
@@ -214,6 +215,8 @@ void CQelVrk::BeginBlock()
     float hardness = 0.0f;
     if (e.hammerTipsHandover.Take (hardness))
         HammerCombs::Resize (e.hammerLines, e.tuningData, e.sampleRate, hardness);
+    if (RestState::CanRest (e) && ! RestState::IsAsBuilt (e) && WouldStayAtRest())
+        RestState::ReturnToBuildState (e);
 }
 
 void CQelVrk::SetToneSwitch (ToneSwitch which, bool on)
@@ -269,4 +272,9 @@ void CQelVrk::UpdateStringDelays()
 {
     auto& e = *vrk;
     e.voices.ShortenAll (e.detune, e.pitchBend, e.aftertouch);
+}
+
+bool CQelVrk::IsSilentAsBuilt() const
+{
+    return RestState::CanRest (*vrk) && RestState::IsAsBuilt (*vrk);
 }

@@ -112,6 +112,7 @@ public:
     void SetAftertouch (float value);
 
     // Applies settings handed over from other threads; call at the start of every audio block.
+    // A silent engine that has settled goes back to the state it was built in (see RestState.h).
     void BeginBlock();
     float RenderSample();
     // Pickup-feedback return: t is the feedback amount times the saturated output of the chain.
@@ -120,7 +121,8 @@ public:
     // FeedbackTap (0). The strings then do not wait for the effects, so a caller can render a
     // run of samples first and process it afterwards. A silent engine that has come to rest
     // repeats its last sample instead of computing it (see RestState.h); the bits are the same.
-    void RenderSamples (float* out, int count);
+    // Returns whether the run was such a repetition; `mayRest` false computes every sample.
+    bool RenderSamples (float* out, int count, bool mayRest = true);
 
     void SetDamper (float v);
     void SetReleaseLength (float v);
@@ -132,10 +134,15 @@ public:
     void SetNeckPickupPosition (float v);
     void SetWoodNoise (float v);
 
+    // Nothing sounds and every state is as built: the next samples are exact zeros.
+    bool IsSilentAsBuilt() const;
+
     const CVrk& Impl() const { return *vrk; }
 
 private:
     float RenderNext(); // RenderSample's body, inlined into RenderSamples' loop
+    // Whether one more sample would leave every state as it is; computes it and puts all back.
+    bool WouldStayAtRest();
     // Every string's loop delay from its release detune, pitch bend and channel pressure.
     void UpdateStringDelays();
 

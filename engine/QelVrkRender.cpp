@@ -21,6 +21,18 @@ inline float NextNoise (double& state)
 
 constexpr float kSilenceLevel = 0.001f;
 
+// The noise through a resting run, which nothing reads until the next strike. With SSE4.1 the
+// truncation is one instruction instead of a sequence of them; the values are the same.
+[[gnu::target_clones ("sse4.1", "default")]] void RunNoise (CQelVrk::CVrk& e, int count)
+{
+    double state = e.noiseState;
+    StateVariableFilter filter = e.tangentNoiseFilter;
+    for (int i = 0; i < count; ++i)
+        filter.Process (NextNoise (state));
+    e.noiseState = state;
+    e.tangentNoiseFilter = filter;
+}
+
 // How far a released string's pitch sags: the highest keys drop less.
 constexpr std::array<float, Vrkns::kKeyCount> kReleaseDropThreshold = [] {
     std::array<float, Vrkns::kKeyCount> threshold {};
@@ -295,7 +307,38 @@ void CQelVrk::FeedbackTap (float t)
     vrk->pickupFeedbackIn = vrk->feedbackHighpass.high;
 }
 
-void CQelVrk::RenderSamples (float* out, int count)
+bool CQelVrk::WouldStayAtRest()
+{
+    auto& e = *vrk;
+    if (! RestState::IsUniform (e.neckLine) || ! RestState::IsUniform (e.bridgeLine))
+        return false;
+    const RestState::Snapshot before (e);
+    const double noise = e.noiseState;
+    const StateVariableFilter noiseFilter = e.tangentNoiseFilter;
+    DelayLine* combs[] = { &e.neckLine, &e.bridgeLine };
+    int positions[2];
+    float written[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        positions[c] = combs[c]->writePos;
+        written[c] = combs[c]->buffer[static_cast<std::size_t> (positions[c])];
+    }
+
+    RenderNext();
+    const bool unchanged = RestState::Snapshot (e) == before && RestState::IsUniform (e.neckLine) && RestState::IsUniform (e.bridgeLine);
+
+    before.Restore (e);
+    e.noiseState = noise;
+    e.tangentNoiseFilter = noiseFilter;
+    for (int c = 0; c < 2; ++c)
+    {
+        combs[c]->writePos = positions[c];
+        combs[c]->buffer[static_cast<std::size_t> (positions[c])] = written[c];
+    }
+    return unchanged;
+}
+
+bool CQelVrk::RenderSamples (float* out, int count, bool mayRest)
 {
     auto& e = *vrk;
     auto renderWithoutFeedback = [&]
@@ -308,23 +351,21 @@ void CQelVrk::RenderSamples (float* out, int count)
     };
 
     int i = 0;
-    if (count > 1 && RestState::CanRest (e))
+    if (mayRest && count > 1 && RestState::CanRest (e))
     {
         // One sample the full way; if it changed nothing, the rest of the run repeats it.
         const RestState::Snapshot before (e);
         out[i++] = renderWithoutFeedback();
         if (RestState::Snapshot (e) == before && RestState::IsUniform (e.neckLine) && RestState::IsUniform (e.bridgeLine))
         {
-            for (; i < count; ++i)
-            {
-                e.tangentNoiseFilter.Process (NextNoise (e.noiseState));
-                out[i] = out[0];
-            }
+            RunNoise (e, count - 1);
+            std::fill (out + 1, out + count, out[0]);
             RestState::Advance (e.neckLine, count - 1);
             RestState::Advance (e.bridgeLine, count - 1);
-            return;
+            return true;
         }
     }
     for (; i < count; ++i)
         out[i] = renderWithoutFeedback();
+    return false;
 }

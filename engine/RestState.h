@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,31 +24,39 @@ inline bool CanRest (const CQelVrk::CVrk& e)
 // Everything a silent sample reads and writes, besides the noise and the combs.
 struct Snapshot
 {
-    std::array<float, 34> values;
+    static constexpr std::size_t kFilters = 7;
+    std::array<float, 4 * kFilters + 2 * CEasySamplePlayer::kVoiceCount + 2> values;
 
-    explicit Snapshot (const CQelVrk::CVrk& e)
-    {
-        std::size_t n = 0;
-        auto add = [&] (float v) { values[n++] = v; };
-        for (const StateVariableFilter* f : { &e.stringHighpass, &e.resonanceFilter, &e.brilliantFilter, &e.trebleFilter,
-                                              &e.mediumFilter, &e.softFilter, &e.feedbackHighpass })
-        {
-            add (f->low);
-            add (f->band);
-            add (f->high);
-            add (f->notch);
-        }
-        for (const auto& voice : e.sampler.voices)
-        {
-            add (voice.y1);
-            add (voice.y2);
-        }
-        add (e.feedbackIn);
-        add (e.pickupFeedbackIn);
-    }
+    explicit Snapshot (const CQelVrk::CVrk& e) { Visit (const_cast<CQelVrk::CVrk&> (e), [] (float& v, float& s) { v = s; }); }
+
+    // Puts the taken values back into `e`.
+    void Restore (CQelVrk::CVrk& e) const { const_cast<Snapshot*> (this)->Visit (e, [] (float& v, float& s) { s = v; }); }
 
     // Bit for bit: a zero of the other sign, or a NaN, is a change.
     bool operator== (const Snapshot& other) const { return std::memcmp (values.data(), other.values.data(), sizeof values) == 0; }
+
+private:
+    template <typename Action>
+    void Visit (CQelVrk::CVrk& e, Action action)
+    {
+        std::size_t n = 0;
+        auto each = [&] (float& state) { action (values[n++], state); };
+        for (StateVariableFilter* f : { &e.stringHighpass, &e.resonanceFilter, &e.brilliantFilter, &e.trebleFilter,
+                                        &e.mediumFilter, &e.softFilter, &e.feedbackHighpass })
+        {
+            each (f->low);
+            each (f->band);
+            each (f->high);
+            each (f->notch);
+        }
+        for (auto& voice : e.sampler.voices)
+        {
+            each (voice.y1);
+            each (voice.y2);
+        }
+        each (e.feedbackIn);
+        each (e.pickupFeedbackIn);
+    }
 };
 
 // A comb whose every sample is the same reads the same whatever its write position.
@@ -58,6 +67,35 @@ inline bool IsUniform (const DelayLine& line)
         if (std::memcmp (&samples[i], &samples[0], sizeof (float)) != 0)
             return false;
     return true;
+}
+
+// A settled engine goes back to the state it was built in: its filters, its combs and its ended
+// recordings (whose filters settle at their offset) empty. It would otherwise rest on constants far
+// below hearing (the offset, the dead band of a filter whose steps round to nothing), which the
+// effects carry on for ever; from empty, it gives exact zeros, and so do the effects after it.
+// Called only once nothing sounds and one more sample would change nothing, seconds after the
+// last sound.
+inline bool IsAsBuilt (const CQelVrk::CVrk& e)
+{
+    const Snapshot states (e);
+    for (const float v : states.values)
+        if (v != 0.0f)
+            return false;
+    for (const auto& voice : e.sampler.voices)
+        if (voice.lpCoef != 0.0f)
+            return false;
+    return e.neckLine.buffer[0] == 0.0f && e.bridgeLine.buffer[0] == 0.0f;
+}
+
+inline void ReturnToBuildState (CQelVrk::CVrk& e)
+{
+    Snapshot empty (e);
+    empty.values.fill (0.0f);
+    empty.Restore (e);
+    for (auto& voice : e.sampler.voices)
+        voice.lpCoef = 0.0f;
+    for (DelayLine* comb : { &e.neckLine, &e.bridgeLine })
+        std::fill (comb->buffer.begin(), comb->buffer.end(), 0.0f);
 }
 
 // Where `count` pushes would leave the write position.

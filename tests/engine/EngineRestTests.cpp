@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -127,4 +128,52 @@ TEST (EngineRest, SilentEngineComesToRest)
     EXPECT_TRUE (RestState::Snapshot (e) == before);
     EXPECT_TRUE (RestState::IsUniform (e.neckLine));
     EXPECT_TRUE (RestState::IsUniform (e.bridgeLine));
+}
+
+// Settled, an engine that has played goes back to the state it was built in, so that it rests on
+// exact zeros (not on the recordings' offset or a filter's dead band, which the effects would
+// carry on for ever); until it has settled, nothing is taken from the fading sound.
+TEST (EngineRest, SettledEngineReturnsToItsBuildStateAndGivesZeros)
+{
+    for (const bool flush : { true, false })
+    {
+        SCOPED_TRACE (::testing::Message() << "flush to zero " << flush);
+        auto engine = EngineTest::MakeEngine();
+        const DenormalMode mode (flush);
+        engine->NoteOn (60, 127);
+        engine->NoteOn (0, 100);
+        std::vector<float> run (256);
+        for (int r = 0; r < 20; ++r)
+        {
+            engine->BeginBlock();
+            engine->RenderSamples (run.data(), 256);
+        }
+        engine->NoteOff (60);
+        int runsUntilBuildState = 0;
+        while (! RestState::IsAsBuilt (engine->Impl()) && runsUntilBuildState < 4000)
+        {
+            engine->BeginBlock();
+            engine->RenderSamples (run.data(), 256);
+            ++runsUntilBuildState;
+        }
+        EXPECT_GT (runsUntilBuildState, 50);     // not before the sound has died away (0.3 s)
+        EXPECT_LT (runsUntilBuildState, 4000);   // within 23 s
+
+        // From then on every run is zeros, repeated rather than computed, and +0 to the bit.
+        bool repeated = true;
+        std::uint32_t bits = 0;
+        for (int r = 0; r < 2000; ++r)   // 11.6 s, for the filters' slowest decays
+        {
+            engine->BeginBlock();
+            repeated = engine->RenderSamples (run.data(), 256);
+            for (const float x : run)
+            {
+                std::uint32_t b;
+                std::memcpy (&b, &x, sizeof b);
+                bits |= b;
+            }
+        }
+        EXPECT_TRUE (repeated);
+        EXPECT_EQ (bits, 0u);
+    }
 }
