@@ -87,7 +87,9 @@ wait_for_program() {
 measure_window() {
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
-    BORDER=1; TITLE_H=26
+    # The window draws its own frame: a title bar and, since the window can be resized, a border
+    # of 4 pixels to take hold of.
+    BORDER=4; TITLE_H=26
     EDITOR_SHOWN=0
     if [ $(( WW - 2 * BORDER )) = "$EDITOR_W" ] && [ $(( WH - 2 * BORDER - TITLE_H )) = "$EDITOR_H" ]; then
         EDITOR_SHOWN=1
