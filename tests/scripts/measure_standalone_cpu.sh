@@ -59,8 +59,9 @@ done
 sleep 2 # the start-up splash goes: the window left is the program's
 WIN="$(xdotool search --onlyvisible --name '^Klavex$' | tail -n 1)"
 if [ "$ABOUT" = 1 ]; then
-    # The logo, top right of the main page, under the 26-pixel title bar.
-    xdotool mousemove --window "$WIN" $(( 1 + 937 )) $(( 27 + 40 )) click 1
+    # The logo, top right of the main page, inside the window's 4-pixel border and under its
+    # 26-pixel title bar.
+    xdotool mousemove --window "$WIN" $(( 4 + 937 )) $(( 4 + 26 + 40 )) click 1
     xdotool mousemove --window "$WIN" 500 300
 fi
 sleep "$SETTLE"
