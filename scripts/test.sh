@@ -54,7 +54,7 @@ echo "=== AddressSanitizer + UndefinedBehaviorSanitizer"
     -- klavex_engine_tests klavex_effects_tests klavex_tests klavex_editor_tests klavex_ui_tests
 stage_done "AddressSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer|artwork)_|NOT_BUILT|^(ui|editor)\.')
+(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -LE slow -E '^(plugin|standalone|renderer|artwork|install|package)_|NOT_BUILT|^(ui|editor)\.')
 # Of the interface tests, those that feed damaged outside input or use threads: the rest drive
 # animations and clicks against the clock, which the sanitizer's slowness would only make flaky.
 (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 1800 -R '^(ui|editor)\..*(Fuzz|Concurrency|Shipped)')
