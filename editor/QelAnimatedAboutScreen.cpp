@@ -1,6 +1,7 @@
 #include "editor/QelAnimatedAboutScreen.h"
 
 #include "editor/RendererTarget.h"
+#include "engine/ProcessorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,17 +19,8 @@ namespace
 // AVX2 is picked at start-up, the others run the same code on narrower registers. Every lane does
 // exactly the arithmetic of a point iterated alone (no fused multiply-add), so the picture is the
 // same on every processor.
-//
-// The clone is picked by the dynamic loader, through a resolver that runs before anything else;
-// the thread sanitizer's runtime is not ready then and the program crashes at start. The thread
-// sanitizer's build keeps the default code only (the address sanitizer's checks both).
-#if defined(__SANITIZE_THREAD__)
-#define WITH_AN_AVX2_CLONE
-#define WITH_AN_AVX512_CLONE
-#else
-#define WITH_AN_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
-#define WITH_AN_AVX512_CLONE __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
-#endif
+#define WITH_AN_AVX2_CLONE KLAVEX_CLONES ("avx2", "default")
+#define WITH_AN_AVX512_CLONE KLAVEX_CLONES ("arch=x86-64-v4", "avx2", "default")
 
 using Doubles = double __attribute__ ((vector_size (32)));
 using Lanes = long long __attribute__ ((vector_size (32)));

@@ -5,6 +5,7 @@
 
 #include "CombStep.h"
 #include "Lanes.h"
+#include "ProcessorClones.h"
 #include "QelVrk.h"
 #include "RestState.h"
 
@@ -23,7 +24,7 @@ constexpr float kSilenceLevel = 0.001f;
 
 // The noise through a resting run, which nothing reads until the next strike. With SSE4.1 the
 // truncation is one instruction instead of a sequence of them; the values are the same.
-[[gnu::target_clones ("sse4.1", "default")]] void RunNoise (CQelVrk::CVrk& e, int count)
+KLAVEX_CLONES ("sse4.1", "default") void RunNoise (CQelVrk::CVrk& e, int count)
 {
     double state = e.noiseState;
     StateVariableFilter filter = e.tangentNoiseFilter;
