@@ -4,15 +4,32 @@
 #include <algorithm>
 #include <type_traits>
 
+// The block is cut at every event: each piece starts as a block would (taking what other threads
+// handed over), its events act, and it renders up to the next event. So an event acts at its own
+// sample, and blocks of any size give the samples of blocks cut at the events. While each
+// computed pair is held for several device samples, events act at the start of the pair that
+// holds them, so that the pairs stay whole.
 void KlavexInstrument::Process (float* left, float* right, int numSamples, const MidiEvent* events, int numEvents) noexcept
 {
     if (engine.Current() == nullptr)
         return;
 
-    ApplyPendingChanges();
-    for (int e = 0; e < numEvents; ++e)
-        HandleMidi (events[e]);
-    RenderPiece (left, right, numSamples);
+    const int last = std::max (0, numSamples - 1);
+    const int grid = rateConverter.IsActive() ? 1 : holdSamples + 1;
+    const auto offsetOf = [last, grid] (const MidiEvent& event) { return std::clamp (event.sampleOffset, 0, last) / grid * grid; };
+    int position = 0;
+    int next = 0;
+    for (;;)
+    {
+        ApplyPendingChanges();
+        for (; next < numEvents && offsetOf (events[next]) <= position; ++next)
+            HandleMidi (events[next]);
+        const int end = next < numEvents ? offsetOf (events[next]) : numSamples;
+        RenderPiece (left + position, right + position, end - position);
+        position = end;
+        if (next >= numEvents)
+            break;
+    }
     outputLevel.store (outputVolume->MeterValue(), std::memory_order_relaxed);
 }
 
