@@ -32,10 +32,10 @@ juce::String KlavexAudioProcessor::GetGlobalOption (const juce::String& key, con
 
 void KlavexAudioProcessor::ReadGlobalOptions()
 {
-    midiChannel = ChannelOf (GetGlobalOption ("MidiChannel", "17"));
-    receiveMidiPC = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
-    useAftertouch = GetGlobalOption ("UseAftertouch", "1") == "1";
-    usePitchBend = GetGlobalOption ("UsePitchBend", "1") == "1";
+    instrument.midiOptions.channel = ChannelOf (GetGlobalOption ("MidiChannel", "17"));
+    instrument.midiOptions.receiveProgramChange = GetGlobalOption ("ReceiveMidiPC", "1") == "1";
+    instrument.midiOptions.useAftertouch = GetGlobalOption ("UseAftertouch", "1") == "1";
+    instrument.midiOptions.usePitchBend = GetGlobalOption ("UsePitchBend", "1") == "1";
     ApplyGlobalOptionValue ("WahControl", GetGlobalOption ("WahControl", "2"));
     ApplyGlobalOptionValue ("OctaveShift", GetGlobalOption ("OctaveShift", "0"));
     ApplyGlobalOptionValue ("GlobalTuning", GetGlobalOption ("GlobalTuning", "11"));
@@ -46,12 +46,12 @@ void KlavexAudioProcessor::ApplyGlobalOptionValue (const juce::String& key, cons
     if (key == "WahControl")
     {
         static constexpr int controllers[] = { 1, 4, 11 };
-        wahControlCC = controllers[IndexLimitedTo0To2 (value, 2)];
+        instrument.midiOptions.wahControlCC = controllers[IndexLimitedTo0To2 (value, 2)];
     }
     else if (key == "OctaveShift")
     {
         static constexpr int shifts[] = { 0, -12, 12 };
-        octaveShift = shifts[IndexLimitedTo0To2 (value, 0)];
+        instrument.midiOptions.octaveShift = shifts[IndexLimitedTo0To2 (value, 0)];
     }
     else if (key == "GlobalTuning")
     {
@@ -74,19 +74,19 @@ void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce:
     }
     else if (key == "MidiChannel")
     {
-        midiChannel = ChannelOf (value);
+        instrument.midiOptions.channel = ChannelOf (value);
     }
     else if (key == "ReceiveMidiPC")
     {
-        receiveMidiPC = value == "1";
+        instrument.midiOptions.receiveProgramChange = value == "1";
     }
     else if (key == "UseAftertouch")
     {
-        useAftertouch = value == "1";
+        instrument.midiOptions.useAftertouch = value == "1";
     }
     else if (key == "UsePitchBend")
     {
-        usePitchBend = value == "1";
+        instrument.midiOptions.usePitchBend = value == "1";
     }
     else if (key == "WahControl")
     {
@@ -95,7 +95,7 @@ void KlavexAudioProcessor::SetGlobalOption (const juce::String& key, const juce:
     else if (key == "OctaveShift")
     {
         // Release first, so that no key keeps sounding whose note-off would arrive shifted.
-        pendingReleaseAll = true;
+        instrument.RequestReleaseAll();
         ApplyGlobalOptionValue (key, GetGlobalOption ("OctaveShift", "0"));
     }
 }

@@ -7,38 +7,30 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <vector>
 
-#include "core/AudioThreadHandover.h"
 #include "core/EditHistory.h"
+#include "core/EditorNews.h"
 #include "core/Parameters.h"
-#include "core/PendingParameterValues.h"
-#include "effects/AmpSim.h"
-#include "effects/MutingSystem.h"
-#include "effects/Phaser.h"
-#include "effects/PingPongDelay.h"
-#include "effects/RateConverter.h"
-#include "effects/Reverb.h"
-#include "effects/VolumeWithMetering.h"
-#include "effects/WahWah.h"
-#include "engine/QelVrk.h"
+#include "instrument/KlavexInstrument.h"
 
 class GlobalOptionsFile;
 class QelProgramManager;
-struct ProgramSnapshot;
 
-// The plug-in core: owns the clavinet engine, the effect chain, the muting system, the program
-// bank and the global options, and renders stereo audio from MIDI.
+// The plug-in: an adapter between a host (or the standalone shell) and the instrument
+// (KlavexInstrument, which owns the engine, the effect chain and the muting system). It owns the
+// instrument, the program bank and the global options; it turns the host's parameters and MIDI
+// buffers into the instrument's values and events, and keeps the state, the bus layout and the
+// editor.
 //
-// Threads: the audio thread runs processBlock. Parameter changes from any other thread are posted
-// and applied by the audio thread at the start of its next block; effect switches go through the
-// muting system; the two settings that rebuild buffers (hammer-tip combs, reverb size) build them
-// off the audio thread. A MIDI program change recalls on the audio thread, at its place among the
-// block's events, from an in-memory snapshot of the bank. Work the audio thread must not do itself
-// (editor messages, buffer rebuilds requested by MIDI) is picked up by ServicePendingWork on the
-// message thread.
+// Threads: the audio thread runs processBlock. A parameter change, on whatever thread the host
+// makes it, only hands the value to the instrument, lock-free; the audio thread takes it at the
+// start of its next block or piece of a block. Nothing that can run on the audio thread allocates,
+// locks or posts a message: what the editor shows is published (EditorNews) for its timer to
+// take, and the buffers the two rebuilding settings need and the host's notice of what MIDI moved
+// are left to ServicePendingWork, which the processor's timer runs on the message thread. A MIDI program change recalls on the audio thread,
+// at its sample, from an in-memory snapshot of the bank.
 class KlavexAudioProcessor : public juce::AudioProcessor,
-                             public juce::ActionBroadcaster,
                              public juce::AudioProcessorParameter::Listener
 {
 public:
@@ -115,14 +107,11 @@ public:
     void ResetAftertouch();  // the aftertouch pitch offset back to 0
     void ResetPitchBend();   // the pitch-bend offset back to 0
     // The output meter after the last block (any thread; the meter itself is rebuilt with the DSP).
-    float GetOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
-    // Below this output level (-100 dBFS) nothing is heard. The meter seldom reaches 0 at rest: it
-    // falls slowly from the last note, and converted rates and fading tails leave a residue.
-    static constexpr float inaudibleLevel = 1.0e-5f;
-    // The editor's timer stops while nothing moves (every tick wakes the host's timer and message
-    // threads); the processor's own timer, which keeps looking for work anyway, sends the editor
-    // "Audible" at the first sound after that (message thread).
-    void WakeTheEditorAtTheNextSound() { editorWaitsForSound = true; }
+    float GetOutputLevel() const noexcept { return instrument.GetOutputLevel(); }
+    static constexpr float inaudibleLevel = KlavexInstrument::inaudibleLevel;
+    // What the editor has to show (values changed, the program changed, a retuning ended); its
+    // timer takes them. Published from any thread.
+    EditorNews& getEditorNews() noexcept { return editorNews; }
 
     // What went wrong with the data folder's files when the processor started (a bank or options
     // file kept aside, a bank we may not read, a read-only folder), one text per problem, for the
@@ -173,8 +162,8 @@ public:
 
     //============================================================================== inspection
     float getInternalSampleRate() const noexcept { return internalSampleRate; }
-    int getHoldSamples() const noexcept { return holdSamples; }
-    bool isConvertingRate() const noexcept { return rateConverter.IsActive(); }
+    int getHoldSamples() const noexcept { return instrument.HoldSamples(); }
+    bool isConvertingRate() const noexcept { return instrument.IsConvertingRate(); }
     const juce::String& getSettingsFolder() const noexcept { return settingsFolder; }
     QelProgramManager* getProgramManager() const noexcept { return programManager.get(); }
     // The editor's program list shows favourites only; kept here while its window is closed.
@@ -185,30 +174,28 @@ public:
     static constexpr int minimumEditorZoom = 50, maximumEditorZoom = 200;
     std::atomic<int> editorZoomPercent { 0 };
     // Audio-thread objects: read them from tests and the editor only while no block runs.
-    CQelVrk* getEngine() const noexcept { return engine.Current(); }
-    WahWahWrapper* getWahWah() const noexcept { return wahWah.get(); }
-    CPhaser* getPhaser() const noexcept { return phaser.get(); }
-    AmpSimWrapper* getAmpSim() const noexcept { return ampSim.get(); }
-    CPingPongDelay* getPingPongDelay() const noexcept { return pingPongDelay.get(); }
-    FX_Reverb* getReverb() const noexcept { return reverb.get(); }
-    SimpleVolumeWithMetering* getOutputVolume() const noexcept { return outputVolume.get(); }
-    CMutingSystem* getMutingSystem() noexcept { return &mutingSystem; }
-    float getPickupFeedback() const noexcept { return pickupFeedback; }
-    int getMidiChannel() const noexcept { return midiChannel.load(); }
-    int getWahControlCC() const noexcept { return wahControlCC.load(); }
-    int getOctaveShift() const noexcept { return octaveShift.load(); }
+    KlavexInstrument& getInstrument() noexcept { return instrument; }
+    CQelVrk* getEngine() const noexcept { return instrument.GetEngine(); }
+    WahWahWrapper* getWahWah() const noexcept { return instrument.GetWahWah(); }
+    CPhaser* getPhaser() const noexcept { return instrument.GetPhaser(); }
+    AmpSimWrapper* getAmpSim() const noexcept { return instrument.GetAmpSim(); }
+    CPingPongDelay* getPingPongDelay() const noexcept { return instrument.GetPingPongDelay(); }
+    FX_Reverb* getReverb() const noexcept { return instrument.GetReverb(); }
+    SimpleVolumeWithMetering* getOutputVolume() const noexcept { return instrument.GetOutputVolume(); }
+    CMutingSystem* getMutingSystem() noexcept { return instrument.GetMutingSystem(); }
+    float getPickupFeedback() const noexcept { return instrument.GetPickupFeedback(); }
+    int getMidiChannel() const noexcept { return instrument.midiOptions.channel.load(); }
+    int getWahControlCC() const noexcept { return instrument.midiOptions.wahControlCC.load(); }
+    int getOctaveShift() const noexcept { return instrument.midiOptions.octaveShift.load(); }
     float getGlobalTuning() const noexcept { return globalTuning.load(); }
-    bool getReceiveMidiPC() const noexcept { return receiveMidiPC.load(); }
-    bool getUseAftertouch() const noexcept { return useAftertouch.load(); }
-    bool getUsePitchBend() const noexcept { return usePitchBend.load(); }
+    bool getReceiveMidiPC() const noexcept { return instrument.midiOptions.receiveProgramChange.load(); }
+    bool getUseAftertouch() const noexcept { return instrument.midiOptions.useAftertouch.load(); }
+    bool getUsePitchBend() const noexcept { return instrument.midiOptions.usePitchBend.load(); }
     bool isRetuning() const;
-    // What a silent processor leaves out: nothing (every sample computed), the samples of a
-    // resting engine (which repeat), or those and the silent effects (see RestThroughEffects).
-    // Anything but the last only to compare with the full computation; set while no block runs.
-    enum class RestShortcut { None, Engine, EngineAndEffects };
-    void setRestShortcut (RestShortcut which) noexcept { restShortcut = which; }
-    // How many runs took that shortcut so far; audio thread's count, read while no block runs.
-    std::uint64_t getRestingRuns() const noexcept { return restingRuns; }
+    // See KlavexInstrument::RestShortcut; only to compare with the full computation.
+    using RestShortcut = KlavexInstrument::RestShortcut;
+    void setRestShortcut (RestShortcut which) noexcept { instrument.SetRestShortcut (which); }
+    std::uint64_t getRestingRuns() const noexcept { return instrument.RestingRuns(); }
 
     bool isMobileStandalone = false;
 
@@ -216,85 +203,53 @@ private:
     friend class Retuner;
     struct ServiceTimer;
 
+    KlavexInstrument instrument;
     std::unique_ptr<QelProgramManager> programManager;
-    juce::MidiBuffer midiQueue;
-    juce::SpinLock midiQueueLock; // the audio thread only ever tries it
+    // The device rate's internal rate, as the "Retuner" builds engines for it (controlLock).
     float internalSampleRate = 44100.0f;
-    int holdSamples = 1;
-    // Takes the internal rate to a device rate that is no whole multiple of it; inactive otherwise.
-    RateConverter rateConverter;
-
-    AudioThreadHandover<CQelVrk> engine;
-    std::unique_ptr<WahWahWrapper> wahWah;
-    std::unique_ptr<CPhaser> phaser;
-    std::unique_ptr<AmpSimWrapper> ampSim;
-    std::unique_ptr<CPingPongDelay> pingPongDelay;
-    std::unique_ptr<FX_Reverb> reverb;
-    std::unique_ptr<SimpleVolumeWithMetering> outputVolume;
-    // Lives as long as the processor, since any thread may queue into it at any time; a rate
-    // change resets it instead of replacing it.
-    CMutingSystem mutingSystem { 44100.0f };
     std::unique_ptr<Retuner> retuner;
 
     juce::String settingsFolder;
     std::unique_ptr<GlobalOptionsFile> globalOptions;
     juce::StringArray dataNotices;
 
-    std::atomic<bool> receiveMidiPC { true };
-    std::atomic<bool> useAftertouch { true };
-    std::atomic<bool> usePitchBend { true };
-    std::atomic<int> midiChannel { 17 };
-    std::atomic<int> wahControlCC { 11 };
-    std::atomic<int> octaveShift { 0 };
     std::atomic<float> globalTuning { 440.0f };
     // The engine must be rebuilt for the current tuning and rate (a tuning change, or a rate
     // whose table still has to be measured); the "Retuner" serves it.
     std::atomic<bool> engineRebuildRequested { false };
-    float pickupFeedback = 0.0f; // audio thread
 
     // Serialises the non-audio threads that touch the DSP objects (message thread, "Retuner").
     // The audio thread never takes it.
     juce::CriticalSection controlLock;
 
-    // Hand-over between other threads and the audio thread.
-    PendingParameterValues<Klavex::numParameters> pendingValues;   // values to apply
-    PendingParameterValues<Klavex::numParameters> programValues;   // a recalled program's, see ApplyRecalledProgram
-    PendingParameterValues<Klavex::numParameters> pendingMessages; // "UpdateParameter=" to send
-    std::atomic<bool> pendingReleaseAll { false };   // AllNotesOff at the next block
-    std::atomic<bool> pendingClearEffects { false }; // empty delays, reset reverb at the next block
-    std::atomic<bool> pendingProgramClear { false }; // a recalled program's values and emptying
-    // The processor whose program recall runs on this thread: its direct values wait in
-    // programValues.
+    EditorNews editorNews;
+    // What the message thread still has to tell the host: the values MIDI moved (with the value),
+    // and a MIDI program change.
+    PendingParameterValues<Klavex::numParameters> pendingHostReports;
+    std::atomic<bool> pendingProgramChanged { false };
+    // The processor whose program recall runs on this thread: its plain values wait for the recall
+    // (see KlavexInstrument::SetRecalledValue).
     static inline thread_local const KlavexAudioProcessor* recallingHere = nullptr;
-    std::atomic<bool> pendingProgramChanged { false }; // MIDI recalled: tell the editor and host
-    const ProgramSnapshot* bankSnapshot = nullptr;     // audio thread: the bank MIDI recalls from
-    // The processor whose MIDI program change runs on this thread while nothing sounds.
-    static inline thread_local const KlavexAudioProcessor* silentRecallHere = nullptr;
-    std::atomic<bool> pendingCowbell { false };          // editor commands for the engine
-    std::atomic<bool> pendingAftertouchReset { false };
-    std::atomic<bool> pendingPitchBendReset { false };
-    std::atomic<float> outputLevel { 0.0f };
-    std::atomic<bool> pendingHammerRebuild { false }; // MIDI asked for buffer rebuilds
-    std::atomic<bool> pendingReverbRebuild { false };
+
+    // Editor keyboard notes (touch-screen builds): filled by the message thread, emptied by the
+    // audio thread, without a lock.
+    static constexpr int kEditorQueueSize = 256;
+    juce::AbstractFifo editorQueue { kEditorQueueSize };
+    std::array<MidiEvent, kEditorQueueSize> editorEvents {};
+    // The block's events in the instrument's form; made in prepareToPlay, never grown on the
+    // audio thread (a block with more events is processed in pieces).
+    std::vector<MidiEvent> blockEvents;
+    float scratchPair[1] {}; // where a block without two channels points the instrument
 
     std::unique_ptr<ServiceTimer> serviceTimer;
-    bool editorWaitsForSound = false; // message thread
-    void WakeTheEditorIfHeard();
 
     EditHistory editHistory; // message thread
     std::vector<bool> editedInStep; // per parameter: set by the editor inside the open step
     // Sets the values that differ between `target` and `other` (the step's other side) to `target`'s.
     void RestoreEditState (const EditHistory::State& target, const EditHistory::State& other);
-    // Compare: set on the message thread; read on the audio thread (a rebuilt engine's values).
+    // Compare: set on the message thread; read on any thread.
     std::atomic<bool> comparing { false };
     std::array<std::atomic<float>, Klavex::numParameters> comparedValues {};
-
-    // The thread that ran the last block. Hosts apply automation on that thread just before the
-    // block (outside processBlock), so such changes must take the audio-thread path too.
-    std::atomic<std::thread::id> audioThreadId {};
-    // The processor that prepareToPlay re-applies every value of on this thread.
-    static inline thread_local const KlavexAudioProcessor* preparingHere = nullptr;
-    bool IsAudioThread() const noexcept;
 
     static BusesProperties Buses();
     void Construct();
@@ -305,53 +260,16 @@ private:
     static inline thread_local const KlavexAudioProcessor* reportingHere = nullptr;
     void ApplyGlobalOptionValue (const juce::String& key, const juce::String& value);
 
-    // The changes that go through the muting fade, one row each.
-    enum MutedRow { wahSwitchRow, phaserSwitchRow, ampSwitchRow, ampTypeRow, programEmptyingRow, engineSwapRow };
-    void ConnectMutedRows();
-
-    // Dispatch (parameter index, normalised value).
-    void Dispatch (int index, float value);         // any thread: the sound follows the value
-    void ApplyDirect (int index, float value);      // audio thread
-    void QueueMuted (int index, float value);       // any thread
-    void RebuildHammerTips (float value);           // non-audio thread, controlLock held
-    void RebuildReverb (float value);               // non-audio thread, controlLock held
-    static bool IsMutedRow (int index);
-    static bool IsRebuildRow (int index);
-
-    // Audio thread, at the start of every block.
-    void ApplyPendingChanges();
-    void ApplyEditorCommands (CQelVrk& vrk);
-    void HandleMidiMessage (const juce::MidiMessage& message);
-    // A MIDI program change, at its place among the block's events.
-    void RecallProgramFromMidi (int index);
+    // Any thread: the sound follows the value.
+    void Dispatch (int index, float value);
     // Message thread: a program recall's surroundings (keys released, effects emptied, editor and
     // host told) around `applyValues`.
     void RecallWith (const std::function<void()>& applyValues);
-    // Whether the output is too quiet for any change to be heard as a click.
-    bool IsInaudible() const noexcept;
-    void RenderBlock (juce::AudioBuffer<float>& buffer);
-    // `numSamples` output pairs, each computed pair written `stride` times.
-    void RenderSamples (float* left, float* right, int numSamples, int stride);
-    // Whether a run of `count` exact zeros from the engine comes out of the effects as exact zeros
-    // and the fade has nothing to do; if so, moves on what moves without sound (the LFOs, the
-    // glides, the lines' positions, the fade's countdown) as `count` samples would.
-    bool RestThroughEffects (int count);
-    // Sets to zero the states of each stage whose states all lie in the dead band (see
-    // effects/ExactZero.h), which would otherwise keep it from ever falling silent.
-    void ZeroEffectsDeadBand();
-    RestShortcut restShortcut = RestShortcut::EngineAndEffects;
-    std::uint64_t restingRuns = 0;
-    bool effectLinesEmpty = false; // the delay's and the reverb's lines were seen to hold only zeros
-    int linesLookWait = 0;         // rests to let pass before looking at the lines again
-    int linesLookInterval = 1;
-    // Wah and amplifier filters, both delay lines and the reverb; audio thread.
-    void ClearEffectStates();
-    // A program change's work on the audio thread: the effects emptied and the recalled direct
-    // values applied together, at the bottom of a fade while sound rings.
-    void ApplyRecalledProgram();
-    // Makes a rebuilt engine current and gives it every value; at a block's start or a fade's bottom.
-    void AdoptRebuiltEngine();
-    bool engineSwapQueued = false; // audio thread: a fade will adopt the rebuilt engine
+    // Audio thread, after the instrument's block: the parameters that MIDI moved take the value
+    // (the host and the editor are told later, by ServicePendingWork).
+    void TakeMidiChanges();
+    // Builds what the rebuilding settings asked for (controlLock held).
+    bool ServiceRebuilds();
 
     // An engine for `rate`: from that rate's table when it holds the current tuning; otherwise, in
     // real time, a provisional one sized from the table in use while the "Retuner" calibrates.

@@ -110,7 +110,7 @@ KlavexAudioProcessor::StateRestore KlavexAudioProcessor::RestoreState (const voi
         }
     }
     // Also after a blob that restored nothing: the editor then shows what is really current.
-    sendActionMessage ("ProgramChanged");
+    editorNews.ProgramChanged();
     // The values the blob did not hold are kept, and a host that had none of them must learn them.
     ReportEveryValueToAnLv2Host();
     return restore;

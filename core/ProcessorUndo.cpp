@@ -64,8 +64,8 @@ void KlavexAudioProcessor::RestoreEditState (const EditHistory::State& target, c
     EndCompare(); // the restored values are to be heard
     const bool changesProgram = target.program != other.program && juce::isPositiveAndBelow (target.program, getNumPrograms());
     // As setCurrentProgram does: keys released, and the effects emptied together with the values.
-    if (changesProgram && engine.Current() != nullptr)
-        pendingReleaseAll = true;
+    if (changesProgram)
+        instrument.RequestReleaseAll();
     {
         const juce::ScopedValueSetter<const KlavexAudioProcessor*> recalling (recallingHere, changesProgram ? this : recallingHere);
         const auto count = std::min ({ target.values.size(), other.values.size(), (size_t) Klavex::numParameters });
@@ -83,8 +83,7 @@ void KlavexAudioProcessor::RestoreEditState (const EditHistory::State& target, c
         return;
     if (programManager != nullptr)
         programManager->currentIndex = target.program;
-    if (engine.Current() != nullptr)
-        pendingProgramClear = true;
-    sendActionMessage ("ProgramChanged");
+    instrument.RequestProgramClear();
+    editorNews.ProgramChanged();
     updateHostDisplay();
 }

@@ -38,17 +38,13 @@ void KlavexAudioProcessor::RecallProgram (const juce::XmlElement& program)
 
 void KlavexAudioProcessor::RecallWith (const std::function<void()>& applyValues)
 {
-    if (engine.Current() != nullptr)
-    {
-        // The audio thread releases the keys at the start of its next block; the effects are
-        // emptied and the recalled values applied together (see ApplyPendingChanges).
-        pendingReleaseAll = true;
-    }
+    // The audio thread releases the keys at the start of its next block; the effects are
+    // emptied and the recalled values applied together.
+    instrument.RequestReleaseAll();
     recallingHere = this;
     applyValues();
     recallingHere = nullptr;
-    if (engine.Current() != nullptr)
-        pendingProgramClear = true;
-    sendActionMessage ("ProgramChanged");
+    instrument.RequestProgramClear();
+    editorNews.ProgramChanged();
     updateHostDisplay();
 }

@@ -9,7 +9,7 @@ void KlavexAudioProcessor::Retuner::run()
     {
         if (! RebuildEngine())
             return;
-        processor.sendActionMessage ("CloseDialog");
+        processor.editorNews.RetuningEnded();
     }
 }
 
@@ -24,7 +24,7 @@ bool KlavexAudioProcessor::Retuner::RebuildEngine()
             const juce::ScopedLock lock (processor.controlLock);
             tuning = processor.globalTuning.load();
             rate = processor.internalSampleRate;
-            const auto& latest = processor.engine.Latest()->Impl();
+            const auto& latest = processor.instrument.Engines().Latest()->Impl();
             if (latest.sampleRate == rate && latest.tuningA4 == tuning && ! latest.provisionalTuning)
                 return true; // already built for it (say, a tuning changed and changed back)
         }
@@ -50,7 +50,7 @@ std::unique_ptr<CQelVrk> KlavexAudioProcessor::BuildEngineForRate (float rate)
 {
     const float tuning = globalTuning.load();
     const auto path = TuningFilePath (rate);
-    const auto* playing = engine.Latest();
+    const auto* playing = instrument.Engines().Latest();
     TuningData stored;
     // Measuring a rate's table takes seconds, which would stall a host's prepareToPlay (and its
     // interface) that long. In real time the strings are sized meanwhile from the table in use,
@@ -76,7 +76,7 @@ void KlavexAudioProcessor::InstallRetunedEngine (std::unique_ptr<CQelVrk> newEng
 {
     // The combs are rebuilt here, where allocating is allowed; the audio thread applies every
     // other setting when it adopts the engine.
-    newEngine->SetHammerTipsHardness (GetSoundingValue (Klavex::HammerTipsHardness));
-    engine.CollectRetired();
-    engine.Publish (std::move (newEngine));
+    newEngine->SetHammerTipsHardness (instrument.LatestValue (Klavex::HammerTipsHardness));
+    instrument.Engines().CollectRetired();
+    instrument.Engines().Publish (std::move (newEngine));
 }

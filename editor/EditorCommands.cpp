@@ -51,43 +51,31 @@ double KlavexAudioProcessorEditor::WidgetValueOfParameter (int index) const
     return plain;
 }
 
-void KlavexAudioProcessorEditor::actionListenerCallback (const juce::String& message)
+void KlavexAudioProcessorEditor::ShowNews()
 {
     if (pluginUI == nullptr)
         return;
-    if (message == "Audible")
+    auto& news = processor.getEditorNews();
+    if (const std::uint32_t changed = news.TakeChangedValues(); changed != 0)
     {
-        if (! isTimerRunning())
-            startTimer (timerMilliseconds);
-    }
-    else if (message.startsWith ("UpdateParameter="))
-    {
-        const int index = message.substring (16).getIntValue();
-        if (index >= 0 && index < Klavex::numParameters)
-            pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
+        ShowValues (changed);
         ShowProgramName();
     }
-    else if (message == "UpdateUI")
-    {
-        for (auto* parameter : processor.getParameters())
-        {
-            const int index = parameter->getParameterIndex();
-            if (index >= 0 && index < Klavex::numParameters)
-                pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
-        }
-        ShowProgramName();
-    }
-    else if (message == "ProgramChanged")
+    if (news.TakeProgramChanged())
     {
         ShowProgramSelection();
         FollowStoredZoom();
     }
-    else if (message == "CloseDialog")
-    {
-        // The end of a retuning closes its own wait box, never a question or an error shown since.
-        if (dialog->getMode() == QelDialogWindow::wait)
-            dialog->Close();
-    }
+    // The end of a retuning closes its own wait box, never a question or an error shown since.
+    if (news.TakeRetuningEnded() && dialog->getMode() == QelDialogWindow::wait)
+        dialog->Close();
+}
+
+void KlavexAudioProcessorEditor::ShowValues (std::uint32_t which)
+{
+    for (int index = 0; index < Klavex::numParameters; ++index)
+        if ((which & (1u << index)) != 0)
+            pluginUI->Update (Klavex::Parameters[index].paramID, WidgetValueOfParameter (index), juce::dontSendNotification);
 }
 
 void KlavexAudioProcessorEditor::ShowProgramSelection()

@@ -6,6 +6,7 @@
 
 void KlavexAudioProcessorEditor::timerCallback()
 {
+    ShowNews();
     if (aboutScreen != nullptr)
         aboutScreen->Tick();
 
@@ -19,20 +20,13 @@ void KlavexAudioProcessorEditor::timerCallback()
     if (changes)
         logo->repaint();
 
-    // At rest (nothing heard, no about screen) nothing moves: the timer stops, since every tick
-    // wakes the framework's timer and message threads, and the processor's timer, which looks for
-    // work anyway, says when the instrument sounds again ("Audible").
+    // At rest (nothing heard, no about screen) nothing moves: the timer slows down, since every
+    // tick wakes the framework's timer and message threads, and only looks for news and sound.
     const bool audible = level >= KlavexAudioProcessor::inaudibleLevel;
     const bool moving = audible || (aboutScreen != nullptr && aboutScreen->isVisible());
-    if (! moving)
-    {
-        stopTimer();
-        processor.WakeTheEditorAtTheNextSound();
-    }
-    else if (getTimerInterval() != timerMilliseconds)
-    {
-        startTimer (timerMilliseconds);
-    }
+    const int interval = moving ? timerMilliseconds : restingTimerMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 // The bubble points at the control of the value it shows, on the page shown, wherever that control

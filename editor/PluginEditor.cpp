@@ -40,7 +40,6 @@ KlavexAudioProcessorEditor::KlavexAudioProcessorEditor (KlavexAudioProcessor& ow
 {
     if (processor.isMobileStandalone)
         designHeight = 768;
-    addActionListener (this);
     // A click anywhere in the window (on a control that takes no focus itself) focuses the editor,
     // so that its keys (Escape, undo and redo) reach it inside a host too.
     setWantsKeyboardFocus (true);
@@ -65,10 +64,8 @@ void KlavexAudioProcessorEditor::ShowDataNotices()
 
 KlavexAudioProcessorEditor::~KlavexAudioProcessorEditor()
 {
-    // Nothing may call back into a half-destroyed editor: the processor's messages, the own
-    // broadcaster's pending ones, the timer, the keyboard and the mouse hooks go first.
-    processor.removeActionListener (this);
-    removeActionListener (this);
+    // Nothing may call back into a half-destroyed editor: the timer, the keyboard and the mouse
+    // hooks go first.
     stopTimer();
     if (zoomDefaultWriter.isTimerRunning())
         zoomDefaultWriter.timerCallback(); // closed right after a resize: the default is written now
@@ -109,6 +106,7 @@ void KlavexAudioProcessorEditor::MakeUI()
     pluginUI->addMouseListener (this, true);
 
     dialog = std::make_unique<QelDialogWindow> (false, true);
+    dialog->afterAnswer = [this] { ShowNews(); };
     dialog->setTransform (juce::AffineTransform::scale (1.25f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFA1A1010));
     dialog->addKeyListener (this);
@@ -155,14 +153,20 @@ void KlavexAudioProcessorEditor::MakeUI()
     pluginUI->onValueChange = [this] (const juce::String&, const juce::String& widgetID, double value)
     {
         HandleCommand (widgetID, value);
+        ShowNews(); // what the editor's own command changed shows at once, not at the next tick
     };
-    pluginUI->onGesture = [this] (const juce::String& widgetID, bool starting) { HandleGesture (widgetID, starting); };
+    pluginUI->onGesture = [this] (const juce::String& widgetID, bool starting)
+    {
+        HandleGesture (widgetID, starting);
+        ShowNews();
+    };
 
     SetUpFavourites();
     FillProgramLists();
     ShowGlobalOptions();
     ShowUndoMenuItems();
-    actionListenerCallback ("UpdateUI");
+    ShowValues (~0u);
+    ShowProgramName();
 
     if (processor.isMobileStandalone)
         CreateOnScreenKeyboard();
@@ -258,6 +262,13 @@ bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Compon
 
 bool KlavexAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    const bool used = HandleKey (key);
+    ShowNews();
+    return used;
+}
+
+bool KlavexAudioProcessorEditor::HandleKey (const juce::KeyPress& key)
+{
     if (pluginUI == nullptr)
         return false;
     if (key != juce::KeyPress (juce::KeyPress::escapeKey))
@@ -294,7 +305,8 @@ void KlavexAudioProcessorEditor::FillProgramLists()
         programList->addItem (programs[i].Name, i + 1, true,
                               programs[i].Favorite ? favouriteColour : juce::Colours::transparentBlack,
                               programs[i].Favorite);
-    sendActionMessage ("ProgramChanged");
+    // The selection is shown again at the next tick, once the list has settled.
+    processor.getEditorNews().ProgramChanged();
 }
 
 void KlavexAudioProcessorEditor::SetUpFavourites()

@@ -25,14 +25,13 @@ class MidiKeyboardWithOverlays;
 // widgets with special IDs to the processor, the program bank and the global options, lays its
 // own overlays over it (dialog, logo, value bubble, about screen) and scales it to its size.
 //
-// Message thread only. The processor's action messages ("UpdateParameter=", "ProgramChanged",
-// "CloseDialog") arrive through its broadcaster; the editor reaches the processor through its
-// parameters, program calls and the lock-free command paths, never the audio-thread objects.
+// Message thread only. What the processor has to show (values changed, the program changed, a
+// retuning ended) the editor takes from what the processor publishes (EditorNews) on each tick of
+// its timer; it reaches the processor through its parameters, program calls and the lock-free
+// command paths, never the audio-thread objects.
 class KlavexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::KeyListener,
                                    public juce::Timer,
-                                   public juce::ActionListener,
-                                   public juce::ActionBroadcaster,
                                    public juce::MidiKeyboardState::Listener,
                                    public juce::FileDragAndDropTarget
 {
@@ -51,7 +50,8 @@ public:
     // do; the dialog and the text entries answer it themselves. Ctrl+Z undoes, Ctrl+Shift+Z redoes.
     bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
-    void actionListenerCallback (const juce::String& message) override;
+    // Shows what the processor published since the last look; every tick of the timer does.
+    void ShowNews();
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     // Program files (.klavex, .klavexbank) dropped on the window are imported.
@@ -115,7 +115,10 @@ public:
     HtmlBrowser& getBrowser() noexcept { return browser; }
     const juce::String& getBubbleText() const noexcept { return lastBubbleText; }
 
+    // The timer's interval while something moves (sound, the about screen), and while nothing
+    // does: then it only looks for news and sound, at a pace that costs next to nothing.
     static constexpr int timerMilliseconds = 33;
+    static constexpr int restingTimerMilliseconds = 100;
 
 private:
     int designWidth = 1024, designHeight = 512;
@@ -203,6 +206,10 @@ private:
     std::array<int, Klavex::numParameters> openGestures {};
     void ShowProgramSelection();
     void ShowProgramName();
+    // The controls of the parameters whose bits are set in `which`, from the sounding values.
+    void ShowValues (std::uint32_t which);
+    // The editor's own keys (see keyPressed); whether it used the key.
+    bool HandleKey (const juce::KeyPress& key);
     MobileStyleTextEditor& ReplaceTextEntry (int maximumLength);
 
     // The plain value a widget of this parameter shows (+1 for lists).

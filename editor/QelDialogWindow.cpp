@@ -128,6 +128,8 @@ void QelDialogWindow::OpenOnMessageThread (int newMode, const juce::String& newT
         {
             if (self != nullptr)
                 delayed (false);
+            if (self != nullptr && self->afterAnswer)
+                self->afterAnswer();
         });
     }
 }
@@ -186,6 +188,8 @@ void QelDialogWindow::Answer (bool result)
     CloseOnMessageThread();
     if (callback)
         callback (result);
+    if (afterAnswer)
+        afterAnswer();
 }
 
 bool QelDialogWindow::keyPressed (const juce::KeyPress& key, juce::Component*)

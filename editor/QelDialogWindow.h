@@ -35,6 +35,8 @@ public:
     ~QelDialogWindow() override;
 
     void Open (int mode, const juce::String& title, const juce::String& text, Callback callback);
+    // Runs after every answer's callback (the owner shows what the answer changed).
+    std::function<void()> afterAnswer;
     void Close();
 
     void paint (juce::Graphics&) override;

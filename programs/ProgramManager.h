@@ -5,10 +5,11 @@
 #include <atomic>
 #include <memory>
 
-#include "core/AudioThreadHandover.h"
+#include "instrument/AudioThreadHandover.h"
 #include "core/Parameters.h"
 #include "programs/ProgramBankFile.h"
-#include "programs/ProgramSnapshot.h"
+#include "instrument/ProgramSnapshot.h"
+#include "programs/ProgramValues.h"
 
 // The program bank: an XML file of named parameter sets in the data folder, seeded from the
 // factory bank embedded in the program. Runs on the message thread (the plug-in state may use it

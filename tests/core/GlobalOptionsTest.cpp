@@ -111,8 +111,7 @@ TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
 {
     TempDataFolder data;
     KlavexAudioProcessor p (data.Path());
-    MessageCollector collector;
-    p.addActionListener (&collector);
+    NewsCollector collector (p);
     p.prepareToPlay (44100, 512);
     SetParameter (p, Klavex::Damper, 0.25f);
     RunBlock (p, 64);
@@ -140,14 +139,13 @@ TEST (GlobalOptions, TuningChangeRetunesOffTheAudioThreadAndRewritesTheFile)
     EXPECT_EQ (a4, 441.0f);
 
     collector.Pump();
-    EXPECT_TRUE (collector.messages.contains ("CloseDialog"));
+    EXPECT_TRUE (collector.messages.contains ("RetuningEnded"));
     // The pass re-sends no value: one it read could be older by the time it sent it than a host's
     // or a controller's change made meanwhile, which it would undo. The audio thread gives the new
     // engine every value when it takes it in (the damper above).
     for (const auto& message : collector.messages)
         EXPECT_TRUE (! message.startsWith ("UpdateParameter=") || message == "UpdateParameter=0") << message;
     EXPECT_NEAR (p.getParameters()[Klavex::Volume]->getValue(), 32.0f / 127.0f, 1e-3f);
-    p.removeActionListener (&collector);
 }
 
 // A host destroys a plug-in on its own thread and may not wait: destruction stops a measurement

@@ -137,8 +137,7 @@ TEST (MidiProgramChange, RecallsWhatTheBankFileHoldsWithoutReadingIt)
 TEST (MidiProgramChange, TellsTheEditorFromTheMessageThread)
 {
     Settled s;
-    MessageCollector collector;
-    s.p.addActionListener (&collector);
+    NewsCollector collector (s.p);
     collector.Pump();
     collector.messages.clear();
 
@@ -148,7 +147,6 @@ TEST (MidiProgramChange, TellsTheEditorFromTheMessageThread)
     s.p.ServicePendingWork();
     collector.Pump();
     EXPECT_TRUE (collector.messages.contains ("ProgramChanged"));
-    s.p.removeActionListener (&collector);
 }
 
 // While sound rings the recall's switches, the emptying of the effects and its direct values wait

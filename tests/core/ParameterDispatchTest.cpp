@@ -111,8 +111,7 @@ TEST (DispatchMessages, OneUpdateMessagePerChangeFromAnyThread)
 {
     TempDataFolder data;
     KlavexAudioProcessor p (data.Path());
-    MessageCollector collector;
-    p.addActionListener (&collector);
+    NewsCollector collector (p);
     collector.Pump();
     collector.messages.clear();
 
@@ -124,7 +123,6 @@ TEST (DispatchMessages, OneUpdateMessagePerChangeFromAnyThread)
     collector.Pump();
     collector.messages.sort (false);
     EXPECT_EQ (collector.messages, juce::StringArray ({ "UpdateParameter=0", "UpdateParameter=29" }));
-    p.removeActionListener (&collector);
 }
 
 TEST (DispatchMuted, SwitchesTakeEffectAtTheBottomOfOneSharedFade)

@@ -9,14 +9,7 @@ namespace
 {
 struct PluginState : ProgramBankFixture
 {
-    MessageCollector messages;
-
-    void SetUp() override
-    {
-        Start();
-        processor->addActionListener (&messages);
-    }
-    void TearDown() override { processor->removeActionListener (&messages); }
+    void SetUp() override { Start(); }
 
     juce::MemoryBlock State() const
     {
@@ -40,9 +33,9 @@ struct PluginState : ProgramBankFixture
 
     bool SentProgramChanged()
     {
-        messages.messages.clear();
-        messages.Pump();
-        return messages.messages.contains ("ProgramChanged");
+        NewsCollector news (*processor);
+        news.Pump();
+        return news.messages.contains ("ProgramChanged");
     }
 };
 

@@ -55,6 +55,7 @@ TEST (ProcessorConcurrency, MessageThreadChangesWhileTheAudioThreadRenders)
 
     SetParameter (p, Klavex::Damper, 0.75f);
     SetParameter (p, Klavex::HammerTipsHardness, 1.0f);
+    p.ServicePendingWork(); // the message thread builds the combs; the audio thread takes them in
     // While sound rings, the retuned engine takes over at the bottom of a muting fade: 100 ms of
     // audio (18 blocks) at most after the "Retuner" is done.
     const int seen = blocks.load();

@@ -192,7 +192,7 @@ TEST_F (ProcessorFrame, ConvertedRatesReportTheDelayTheyAdd)
     }
 }
 
-TEST_F (ProcessorFrame, AllMidiOfABlockActsBeforeItsFirstSample)
+TEST_F (ProcessorFrame, MidiActsAtItsOwnSample)
 {
     processor->prepareToPlay (44100, 512);
     // A zero-length block still applies its events...
@@ -201,14 +201,16 @@ TEST_F (ProcessorFrame, AllMidiOfABlockActsBeforeItsFirstSample)
     RunBlock (*processor, 0, first);
     EXPECT_TRUE (processor->getEngine()->Impl().keyActive[31]);
 
-    // ...and a note placed at the last sample of a block sounds from the block's first samples.
+    // ...and a note placed at the last sample of a block sounds from that sample, not before.
     TempDataFolder otherData;
     KlavexAudioProcessor other (otherData.Path());
     other.prepareToPlay (44100, 512);
     juce::MidiBuffer late;
     late.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 511);
     auto out = RunBlock (other, 512, late);
-    EXPECT_GT (out.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_EQ (out.getMagnitude (0, 0, 511), 0.0f);
+    auto next = RunBlock (other, 512);
+    EXPECT_GT (next.getMagnitude (0, 0, 64), 0.0f);
 }
 
 TEST_F (ProcessorFrame, FlushesDenormalsOnlyDuringTheBlock)

@@ -87,7 +87,10 @@ Rendered RenderPerformance (double rate, int blockSize)
         while (next < std::size (kPerformance) && kPerformance[next].block * secondsPerReferenceBlock < blockEnd)
         {
             const Event& e = kPerformance[next++];
-            const int offset = (e.a * 7) % blockSize; // somewhere inside the block
+            // At the block's start: these hashes were recorded when every event acted there. An
+            // event inside a block acts at its own sample, which the instrument's tests compare
+            // with blocks cut at the events.
+            const int offset = 0;
             switch (e.kind)
             {
                 case Event::NoteOn: midi.addEvent (juce::MidiMessage::noteOn (1, e.a, static_cast<juce::uint8> (e.b)), offset); break;

@@ -71,12 +71,35 @@ private:
     juce::File folder;
 };
 
-// Collects the editor messages a processor sends (delivered by pumping the message queue).
-struct MessageCollector : juce::ActionListener
+// Takes what a processor publishes for its editor, as the editor's timer does, and names each
+// item: "UpdateParameter=N" for a changed value, "ProgramChanged", "RetuningEnded".
+struct NewsCollector
 {
+    explicit NewsCollector (KlavexAudioProcessor& p) : processor (p) {}
+
     juce::StringArray messages;
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+    // Lets the message thread run a little (the processor's timer among others), then looks.
+    void Pump()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        Take();
+    }
+    void Take()
+    {
+        auto& news = processor.getEditorNews();
+        const auto changed = news.TakeChangedValues();
+        for (int i = 0; i < 32; ++i)
+            if ((changed & (1u << i)) != 0)
+                messages.add ("UpdateParameter=" + juce::String (i));
+        if (news.TakeProgramChanged())
+            messages.add ("ProgramChanged");
+        if (news.TakeRetuningEnded())
+            messages.add ("RetuningEnded");
+    }
+
+private:
+    KlavexAudioProcessor& processor;
 };
 
 inline void RunBlock (KlavexAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -47,20 +47,27 @@ TEST (ServicePendingWork, ItsTimerStillDeliversAfterAQuietSpell)
     TempDataFolder data;
     KlavexAudioProcessor p (data.Path());
     p.prepareToPlay (44100.0, 256);
-    MessageCollector collector;
-    p.addActionListener (&collector);
+    // The host hears of a value MIDI moved from the processor's timer.
+    struct HostReports : juce::AudioProcessorListener
+    {
+        std::vector<int> indices;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+    p.addListener (&host);
     RunBlock (p, 256);
     // Longer than the second after which the timer looks less often.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1300);
-    collector.messages.clear();
+    host.indices.clear();
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 30), 0); // the volume
     RunBlock (p, 256, midi);
-    for (int waited = 0; waited < 3000 && ! collector.messages.contains ("UpdateParameter=0"); waited += 20)
-        collector.Pump();
-    EXPECT_TRUE (collector.messages.contains ("UpdateParameter=0"));
-    p.removeActionListener (&collector);
+    const auto heard = [&host] { return std::find (host.indices.begin(), host.indices.end(), 0) != host.indices.end(); };
+    for (int waited = 0; waited < 3000 && ! heard(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (heard());
+    p.removeListener (&host);
 }
 
 // A host may destroy the processor on a thread of its own while the message thread is inside the

@@ -178,11 +178,11 @@ TEST (Undo, AProgramChangeComesBackWithTheValuesItHad)
     const auto third = Values (p);
     ASSERT_NE (third, edited);
 
-    MessageCollector messages;
-    p.addActionListener (&messages);
+    NewsCollector messages (p);
+    messages.Take();
+    messages.messages.clear();
     ASSERT_TRUE (p.UndoEdit());
     messages.Pump();
-    p.removeActionListener (&messages);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (Values (p), edited) << "the edit, not the stored program";
     EXPECT_TRUE (messages.messages.contains ("ProgramChanged"));

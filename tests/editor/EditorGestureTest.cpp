@@ -69,7 +69,7 @@ TEST_F (EditorInWindow, ChangesFromOutsideOpenNoGesture)
     auto& parameter = Parameter ("sld_Overdrive");
     parameter.addListener (&log);
     parameter.setValueNotifyingHost (0.75f);
-    editor->actionListenerCallback ("UpdateParameter=" + juce::String (Klavex::Overdrive));
+    editor->ShowNews();
     EditorTest::Pump (20);
     parameter.removeListener (&log);
     EXPECT_EQ (log.Count (GestureLog::begin), 0);

@@ -26,7 +26,7 @@ TEST_F (EditorFixture, ShowsStoredGlobalOptions)
     EXPECT_TRUE (Widget<juce::Button> ("btn_UseAftertouch", "SETTINGS")->getToggleState());
 }
 
-TEST_F (EditorFixture, ActionMessagesSetTheWidgets)
+TEST_F (EditorFixture, PublishedNewsSetsTheWidgets)
 {
     Start();
     auto* volume = Widget<juce::Slider> ("sld_Volume", "MAIN");
@@ -37,28 +37,29 @@ TEST_F (EditorFixture, ActionMessagesSetTheWidgets)
     const auto set = [this] (const char* id, float v)
     {
         auto* p = processor->getParameters()[Klavex::getParameterIndexFromID (id)];
-        p->setValue (v); // no listeners told: only the message moves the widget
+        p->setValue (v); // no listeners told: only the published news moves the widget
     };
-    const int volumeIndex = Klavex::getParameterIndexFromID ("sld_Volume");
+    auto& news = processor->getEditorNews();
+    editor->ShowNews(); // what starting left to show
+    const auto index = [] (const char* id) { return Klavex::getParameterIndexFromID (id); };
     set ("sld_Volume", 0.3f);
     set ("cmb_AmpType", 0.75f);
     set ("btn_WahSwitch", 1.0f);
-    editor->actionListenerCallback ("UpdateParameter=" + juce::String (volumeIndex));
+    news.ValueChanged (index ("sld_Volume"));
+    news.ValueChanged (99); // no such parameter: nothing
+    editor->ShowNews();
     EXPECT_NEAR (volume->getValue(), 0.3, 1e-6);
     EXPECT_NE (ampType->getSelectedId(), 4) << "not announced yet";
 
-    editor->actionListenerCallback ("UpdateParameter=99");
-    editor->actionListenerCallback ("UpdateUI");
+    news.ValueChanged (index ("cmb_AmpType"));
+    news.ValueChanged (index ("btn_WahSwitch"));
+    editor->ShowNews();
     EXPECT_EQ (ampType->getSelectedId(), 4);
     EXPECT_TRUE (wah->getToggleState());
 
-    // A rest that is not a number reads as row 0.
-    set (Klavex::Parameters[0].paramID, 0.0f);
-    editor->actionListenerCallback ("UpdateParameter=x");
-    EXPECT_EQ (UI().getChildComponentByID (Klavex::Parameters[0].paramID) != nullptr, true);
-
+    // The end of a retuning closes its wait box at the timer's next look.
     editor->getDialog().Open (QelDialogWindow::wait, "PLEASE WAIT!", "", nullptr);
-    processor->sendActionMessage ("CloseDialog");
+    news.RetuningEnded();
     EXPECT_TRUE (PumpUntil ([&] { return ! editor->getDialog().isVisible(); }));
 }
 
@@ -92,7 +93,8 @@ TEST_F (EditorFixture, PrevAndNextStopAtTheEndsAndAnIndexOutsideShowsEmptyProgra
     EXPECT_EQ (Programs().getCurrentText(), ProgramNames()[last]);
 
     processor->getProgramManager()->currentIndex = last + 5;
-    editor->actionListenerCallback ("ProgramChanged");
+    processor->getEditorNews().ProgramChanged();
+    editor->ShowNews();
     EXPECT_EQ (Programs().getCurrentText(), "Empty Program");
     EXPECT_EQ (Programs().getSelectedId(), last + 1) << "the selection stays";
 }
@@ -285,7 +287,8 @@ TEST_F (EditorFixture, TheSelectorMarksAChangedProgramUntilItIsStoredOrAnotherIs
     Start();
     const auto name = Programs().getCurrentText();
     const auto volume = (double) Value ("sld_Volume");
-    const auto shown = [this] { Pump (30); return Programs().getCurrentText(); };
+    // Changes from outside the editor show at its timer's next look.
+    const auto shown = [this] { Pump (KlavexAudioProcessorEditor::restingTimerMilliseconds + 30); return Programs().getCurrentText(); };
 
     Command ("sld_Volume", 0.5);
     EXPECT_EQ (shown(), name + "*");
@@ -346,8 +349,8 @@ TEST_F (EditorFixture, TheEndOfARetuningClosesOnlyItsOwnWaitBox)
 {
     Start();
     Command ("cmb_FileMenu", 2.0);
-    processor->sendActionMessage ("CloseDialog");
-    Pump (50);
+    processor->getEditorNews().RetuningEnded();
+    Pump (150); // longer than the editor timer's interval at rest
     EXPECT_TRUE (Dialog().isVisible());
     EXPECT_EQ (Dialog().getTitle(), "DELETE PROGRAM?");
 }

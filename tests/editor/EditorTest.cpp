@@ -304,35 +304,35 @@ TEST_F (EditorFixture, EscapeClosesTheManualTheSettingsPagesAndTheAboutScreen)
     EXPECT_FALSE (editor->getAboutScreen()->isVisible());
 }
 
-// At rest (nothing heard, no about screen) the editor's timer stops; while the instrument sounds
-// or the about screen is up it ticks 30 times a second. The processor's timer wakes it at the
-// first sound after a rest.
-TEST_F (EditorFixture, TheTimerStopsWhileNothingMovesAndTheFirstSoundWakesIt)
+// At rest (nothing heard, no about screen) the editor's timer only looks for news and sound, ten
+// times a second; while the instrument sounds or the about screen is up it ticks 30 times a
+// second. Its own resting tick finds the first sound after a rest.
+TEST_F (EditorFixture, TheTimerSlowsWhileNothingMovesAndTheFirstSoundSpeedsItUp)
 {
     Start();
-    const auto ticking = [this] { return editor->isTimerRunning() && editor->getTimerInterval() == KlavexAudioProcessorEditor::timerMilliseconds; };
+    const auto interval = [this] { return editor->isTimerRunning() ? editor->getTimerInterval() : 0; };
+    constexpr int moving = KlavexAudioProcessorEditor::timerMilliseconds;
+    constexpr int resting = KlavexAudioProcessorEditor::restingTimerMilliseconds;
     editor->timerCallback();
-    EXPECT_FALSE (editor->isTimerRunning());
+    EXPECT_EQ (interval(), resting);
 
     editor->ShowAboutScreen();
-    EXPECT_TRUE (ticking());
+    EXPECT_EQ (interval(), moving);
     editor->timerCallback();
-    EXPECT_TRUE (ticking());
+    EXPECT_EQ (interval(), moving);
     editor->getAboutScreen()->Close();
     editor->timerCallback();
-    EXPECT_FALSE (editor->isTimerRunning());
+    EXPECT_EQ (interval(), resting);
 
-    // Sound after the rest: no editor tick looks at it; the processor's timer says so.
+    // Sound after the rest: the resting timer finds it by itself.
     PlayLoudChord (*processor);
     EXPECT_GT (processor->GetOutputLevel(), KlavexAudioProcessor::inaudibleLevel);
-    for (int waited = 0; waited < 3000 && ! editor->isTimerRunning(); waited += 20)
+    for (int waited = 0; waited < 3000 && interval() != moving; waited += 20)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (ticking()) << "the first sound after a rest did not wake the editor's timer";
-    editor->timerCallback();
-    EXPECT_TRUE (ticking());
+    EXPECT_EQ (interval(), moving) << "the first sound after a rest did not speed up the editor's timer";
 
     // Released, the chord dies away; the meter goes on falling above zero long after nothing is
-    // heard any more. Below audibility the timer stops again.
+    // heard any more. Below audibility the timer slows down again.
     juce::MidiBuffer release;
     for (int note : { 48, 55, 60, 64, 67 })
         release.addEvent (juce::MidiMessage::noteOff (1, note), 0);
@@ -342,7 +342,7 @@ TEST_F (EditorFixture, TheTimerStopsWhileNothingMovesAndTheFirstSoundWakesIt)
     ASSERT_LT (processor->GetOutputLevel(), KlavexAudioProcessor::inaudibleLevel);
     EXPECT_GT (processor->GetOutputLevel(), 0.0f) << "the meter has not reached zero yet";
     editor->timerCallback();
-    EXPECT_FALSE (editor->isTimerRunning());
+    EXPECT_EQ (interval(), resting);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_FALSE (editor->isTimerRunning()) << "woken though nothing is heard";
+    EXPECT_EQ (interval(), resting) << "sped up though nothing is heard";
 }

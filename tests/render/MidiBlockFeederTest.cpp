@@ -51,6 +51,14 @@ TEST (MidiBlockFeeder, TimesRoundToTheNearestSample)
     EXPECT_EQ (Block (feeder, 100, 100), (Events { { 61, 0 } }));
 }
 
+// Held steps of two samples (an output rate twice the internal one): times round to the nearest
+// step, as they would to the nearest sample at the internal rate, never to an odd sample.
+TEST (MidiBlockFeeder, TimesRoundToTheNearestStepWhenSamplesAreHeld)
+{
+    MidiBlockFeeder feeder (NotesAt ({ 0.0103, 0.0106, 0.0505 }), rate, 2);
+    EXPECT_EQ (Block (feeder, 0, 100), (Events { { 60, 10 }, { 61, 10 }, { 62, 50 } }));
+}
+
 TEST (MidiBlockFeeder, EmptyBlocksTakeNothingAndRewindStartsAgain)
 {
     MidiBlockFeeder feeder (NotesAt ({ 0.0, 0.05 }), rate);

@@ -154,19 +154,20 @@ public:
     juce::File File (const juce::String& name) const { return folder.getChildFile (name); }
     juce::File DataFolder() const { return folder.getChildFile ("data"); }
 
-    // Renders the demo phrase with `options` into `name` (replacing an earlier render of that
-    // name); the tool's output on failure.
-    ToolRun Render (const juce::String& name, juce::StringArray options = {}) const
+    // Renders `midi` (the demo phrase unless given) with `options` into `name` (replacing an
+    // earlier render of that name); the tool's output on failure.
+    ToolRun Render (const juce::String& name, juce::StringArray options = {}, const juce::File& midi = DemoPhrase()) const
     {
         juce::StringArray args { "--data-dir", DataFolder().getFullPathName(), "--force" };
         args.addArray (options);
-        args.addArray ({ DemoPhrase().getFullPathName(), File (name).getFullPathName() });
+        args.addArray ({ midi.getFullPathName(), File (name).getFullPathName() });
         return RunTool (args);
     }
 
-    WavFile RenderAndRead (const juce::String& name, const juce::StringArray& options = {}) const
+    WavFile RenderAndRead (const juce::String& name, const juce::StringArray& options = {},
+                           const juce::File& midi = DemoPhrase()) const
     {
-        const auto run = Render (name, options);
+        const auto run = Render (name, options, midi);
         EXPECT_EQ (run.exitCode, 0) << run.output;
         WavFile wav;
         EXPECT_TRUE (ReadWav (File (name), wav)) << name;

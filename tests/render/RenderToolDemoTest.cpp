@@ -176,3 +176,50 @@ TEST (RenderDemo, AtConvertedRatesTheRiffKeepsItsTimingAndLength)
         EXPECT_NEAR (onsetSeconds (wav.left, rate), baseOnset, 0.0005) << rate << " Hz";
     }
 }
+
+// Each MIDI event acts at its own sample whatever the block size: notes that fall inside blocks
+// of 512 or 2048 samples start where they start with blocks of 1, and a note that begins and ends
+// inside one block still sounds.
+TEST (RenderDemo, EveryBlockSizePlaysTheNotesAtTheirSample)
+{
+    RenderFolder folder;
+    const auto midi = folder.File ("notes.mid");
+    // Onsets a note apart by over a second, so each one's start is found in silence.
+    const std::vector<double> starts { 0.0123, 1.3377, 2.7301, 4.0007 };
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        const int key = 48 + 5 * static_cast<int> (i);
+        events.push_back ({ starts[i], juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) });
+        // The last note lasts 20 ms: on and off inside one block of 2048 samples.
+        events.push_back ({ starts[i] + (i + 1 == starts.size() ? 0.02 : 0.4), juce::MidiMessage::noteOff (1, key) });
+    }
+    ASSERT_TRUE (WriteMidiFile (midi, events));
+
+    const auto render = [&] (int blockSize) {
+        return folder.RenderAndRead ("blocks.wav", { "--block-size", juce::String (blockSize), "--bit-depth", "32", "--tail", "1" },
+                                     midi);
+    };
+    const auto single = render (1);
+    const auto onsetAfter = [] (const std::vector<float>& left, double seconds) {
+        auto n = static_cast<size_t> (seconds * 44100.0) - 2205;
+        while (n < left.size() && std::abs (left[n]) < 1.0e-3f)
+            ++n;
+        return static_cast<long> (n);
+    };
+    for (const int blockSize : { 512, 2048 })
+    {
+        const auto blocks = render (blockSize);
+        ASSERT_EQ (blocks.Frames(), single.Frames());
+        for (const double start : starts)
+        {
+            const long reference = onsetAfter (single.left, start);
+            ASSERT_LT (reference, static_cast<long> (single.Frames())) << "the note at " << start << " s sounds";
+            EXPECT_NEAR (onsetAfter (blocks.left, start), reference, 2) << "blocks of " << blockSize << ", note at " << start << " s";
+        }
+        float worst = 0.0f;
+        for (size_t i = 0; i < single.Frames(); ++i)
+            worst = std::max ({ worst, std::abs (blocks.left[i] - single.left[i]), std::abs (blocks.right[i] - single.right[i]) });
+        EXPECT_LE (worst, 1.0e-4f) << "blocks of " << blockSize;
+    }
+}

@@ -228,6 +228,8 @@ TEST (FilterWindow, WhatTheStartFoundWrongWithTheBankIsToldOnceWithWhereItIsKept
         EXPECT_TRUE (processor->TakeDataNotices().isEmpty()) << "told once";
     }
     RemoveKeptCopies();
+    // The next test to start a processor in this folder gets the factory bank again.
+    bank.deleteFile();
 }
 
 TEST (FilterWindow, TheCloseButtonWorksWhileTheSaveErrorIsShown)

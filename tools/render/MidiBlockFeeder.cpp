@@ -1,15 +1,17 @@
 #include "tools/render/MidiBlockFeeder.h"
 
+#include <algorithm>
 #include <cmath>
 
-MidiBlockFeeder::MidiBlockFeeder (const juce::MidiMessageSequence& sequence, double sampleRate)
+MidiBlockFeeder::MidiBlockFeeder (const juce::MidiMessageSequence& sequence, double sampleRate, int samplesPerStep)
 {
+    const int step = std::max (1, samplesPerStep);
     events.reserve (static_cast<size_t> (sequence.getNumEvents()));
     for (const auto* holder : sequence)
     {
-        // Nearest sample: a time that lands on a sample boundary stays there despite rounding
-        // in the tempo conversion.
-        const auto sample = static_cast<juce::int64> (std::llround (holder->message.getTimeStamp() * sampleRate));
+        // Nearest step: a time that lands on a step boundary stays there despite rounding in the
+        // tempo conversion.
+        const auto sample = step * static_cast<juce::int64> (std::llround (holder->message.getTimeStamp() * sampleRate / step));
         events.push_back ({ std::max<juce::int64> (sample, 0), holder->message });
     }
 }

@@ -9,7 +9,10 @@
 class MidiBlockFeeder
 {
 public:
-    MidiBlockFeeder (const juce::MidiMessageSequence& events, double sampleRate);
+    // `samplesPerStep`: at a whole multiple of the instrument's internal rate each computed sample
+    // is held for that many output samples, and events act at the start of a held step; times are
+    // then rounded to the nearest step, so that the performance is the same at every multiple.
+    MidiBlockFeeder (const juce::MidiMessageSequence& events, double sampleRate, int samplesPerStep = 1);
 
     // Appends the events of samples [blockStart, blockStart + numSamples) to `midi`. Blocks must
     // be asked for in order; an event earlier than the block (after a rewind) plays at offset 0.

@@ -100,8 +100,8 @@ std::optional<RenderFailure> Render (KlavexAudioProcessor& processor, const Load
                   (options.tailSeconds ? "a tail of " + Seconds (*options.tailSeconds)
                                        : juce::String ("until the sound has died away")).toRawUTF8());
 
-    MidiBlockFeeder feeder (midi.events, options.rate);
     OfflineRenderer renderer (processor, options.rate, options.blockSize);
+    MidiBlockFeeder feeder (midi.events, options.rate, processor.getInstrument().HoldSamples() + 1);
     ProgressBar progress (length.MostSamples(), options.rate);
 
     for (int n; (n = length.NextBlock (renderer.Position(), options.blockSize)) > 0;)

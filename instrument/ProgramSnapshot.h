@@ -1,7 +1,6 @@
 #pragma once
 
-#include "programs/ProgramValues.h"
-
+#include <utility>
 #include <vector>
 
 // What recalling each program of the bank sets, in the order of the program list, held in memory
@@ -13,7 +12,7 @@ struct ProgramSnapshot
     struct Program
     {
         bool inBank = false; // false when the file holds no element with the program's ID
-        ProgramValues::RecalledValues values;
+        std::vector<std::pair<int, float>> values; // (parameter index, normalised value), in order
     };
     std::vector<Program> programs;
 
