@@ -10,11 +10,23 @@ StringBank::StringBank()
         dispersionStages[k] = Vrkns::StringsProperties[k].stages;
         dispersionCoef[k] = Vrkns::StringsProperties[k].coef;
     }
-    for (std::size_t g = 0; g < kGroups; ++g)
+    // The padding keys: as stiff as the last key (so that no group's chains grow), with a line of
+    // one sample that they read and write as zeros.
+    for (std::size_t k = Vrkns::StringsProperties.size(); k < dispersionStages.size(); ++k)
     {
-        const auto first = dispersionStages.begin() + static_cast<std::ptrdiff_t> (g * Lanes::kWidth);
-        groupStages[g] = *std::max_element (first, first + Lanes::kWidth);
-        groupCommonStages[g] = *std::min_element (first, first + Lanes::kWidth);
+        dispersionStages[k] = Vrkns::StringsProperties.back().stages;
+        dispersionCoef[k] = Vrkns::StringsProperties.back().coef;
+        wrapLength[k] = 1;
+        buffer[k].assign (2, 0.0f);
+    }
+    for (const int width : { 4, 8, 16 })
+    {
+        for (int g = 0; g < kLaneKeys / width; ++g)
+        {
+            const auto first = dispersionStages.begin() + static_cast<std::ptrdiff_t> (g * width);
+            groupStages[WidthIndex (width)][g] = *std::max_element (first, first + width);
+            groupCommonStages[WidthIndex (width)][g] = *std::min_element (first, first + width);
+        }
     }
 }
 
@@ -35,8 +47,8 @@ void StringBank::Clear (int key)
     writePos[k] = 0;
     interpState[k] = 0.0f;
     lossState[k] = 0.0f;
-    for (auto& states : dispersionState[k / Lanes::kWidth])
-        states[k % Lanes::kWidth] = 0.0f;
+    for (auto& states : dispersionState)
+        states[k] = 0.0f;
 }
 
 void StringBank::ShortenAll (const PerKey<float>& ownShortening, float pitchShortening, float pressureShortening)
