@@ -14,6 +14,7 @@
 #include "ProcessorClones.h"
 #include "QelVrk.h"
 #include "RestState.h"
+#include "StringBankPasses.h"
 
 namespace
 {
@@ -238,11 +239,11 @@ template <int W>
         groupLanes[groupCount] = lanes;
         const unsigned pulsing = lanes & ~GroupLanes<W> (e.pulseEndedKeys, group);
         groupD[groupCount] = pulsing != 0 ? Excitations<W> (e, group, pulsing, nb) : F {};
-        groupY[groupCount] = e.voices.Read<W> (group);
+        groupY[groupCount] = e.voices.Read<W> (group, lanes);
         ++groupCount;
     }
 
-    e.voices.DisperseGroups<W> (groups, groupCount, groupY);
+    e.voices.DisperseGroups<W> (groups, groupLanes, groupCount, groupY);
     e.voices.DisperseKeys (keys, keyCount, keyY);
 
     const F feedback = Broadcast<F> (e.feedbackIn);

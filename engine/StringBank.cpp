@@ -10,24 +10,6 @@ StringBank::StringBank()
         dispersionStages[k] = Vrkns::StringsProperties[k].stages;
         dispersionCoef[k] = Vrkns::StringsProperties[k].coef;
     }
-    // The padding keys: as stiff as the last key (so that no group's chains grow), with a line of
-    // one sample that they read and write as zeros.
-    for (std::size_t k = Vrkns::StringsProperties.size(); k < dispersionStages.size(); ++k)
-    {
-        dispersionStages[k] = Vrkns::StringsProperties.back().stages;
-        dispersionCoef[k] = Vrkns::StringsProperties.back().coef;
-        wrapLength[k] = 1;
-        buffer[k].assign (2, 0.0f);
-    }
-    for (const int width : { 4, 8, 16 })
-    {
-        for (int g = 0; g < kLaneKeys / width; ++g)
-        {
-            const auto first = dispersionStages.begin() + static_cast<std::ptrdiff_t> (g * width);
-            groupStages[WidthIndex (width)][g] = *std::max_element (first, first + width);
-            groupCommonStages[WidthIndex (width)][g] = *std::min_element (first, first + width);
-        }
-    }
 }
 
 void StringBank::Build (int key, float sampleRate, float frequency)

@@ -51,12 +51,6 @@ struct StringBank
     // group's longest lets its signal pass the extra steps untouched.
     alignas (64) float dispersionState[Vrkns::kMaxDispersionStages][kLaneKeys] = {};
 
-    // The most stages of any key in a group of W keys, and the stages every key of it runs.
-    template <int W>
-    int GroupStages (int group) const { return groupStages[WidthIndex (W)][group]; }
-    template <int W>
-    int GroupCommonStages (int group) const { return groupCommonStages[WidthIndex (W)][group]; }
-
     // Strings of no length yet, with their stiffness from Vrkns::StringsProperties.
     StringBank();
 
@@ -80,20 +74,21 @@ struct StringBank
     // Every key's delay from its own shortening plus the two shared ones, summed in that order.
     void ShortenAll (const PerKey<float>& ownShortening, float pitchShortening, float pressureShortening);
 
-    // The three passes of one loop step, for groups of W keys. Read gives the interpolated line
-    // output of a group; DisperseGroups runs the all-pass chains of `count` groups, listed in
-    // ascending order, over their signals `ys`; Write filters a group's dispersed signal, adds
-    // `input` and writes it back into the lines of the lanes in `soundingLanes` (bit l for key
-    // W group + l).
+    // The three passes of one loop step, for groups of W keys (StringBankPasses.h, where the
+    // engine's render includes them): Read, DisperseGroups and Write. Read gives the interpolated
+    // line output of a group; DisperseGroups runs the all-pass chains of `count` groups, listed
+    // in ascending order, over their signals `ys`; Write filters a group's dispersed signal, adds
+    // `input` and writes it back into the lines. Each takes the group's sounding lanes (bit l for
+    // key W group + l): the others are silent, all zeros, and stay so.
     template <int W>
     using Float = typename Lanes::Vector<W>::Float;
     template <int W>
     using Int = typename Lanes::Vector<W>::Int;
 
     template <int W>
-    [[gnu::always_inline]] inline Float<W> Read (int group);
+    [[gnu::always_inline]] inline Float<W> Read (int group, unsigned soundingLanes);
     template <int W>
-    [[gnu::always_inline]] inline void DisperseGroups (const int* groups, int count, Float<W>* ys);
+    [[gnu::always_inline]] inline void DisperseGroups (const int* groups, const unsigned* soundingLanes, int count, Float<W>* ys);
     template <int W>
     [[gnu::always_inline]] inline void Write (int group, unsigned soundingLanes, Float<W> y, Float<W> input);
 
@@ -101,63 +96,7 @@ struct StringBank
     [[gnu::always_inline]] inline float ReadKey (int key);
     [[gnu::always_inline]] inline void DisperseKeys (const int* keys, int count, float* ys);
     [[gnu::always_inline]] inline void WriteKey (int key, float y, float input);
-
-private:
-    static constexpr int WidthIndex (int width) { return width == 4 ? 0 : width == 8 ? 1 : 2; }
-    int groupStages[3][kLaneKeys / Lanes::kWidth] {};         // by WidthIndex, then group
-    int groupCommonStages[3][kLaneKeys / Lanes::kWidth] {};
 };
-
-template <int W>
-inline StringBank::Float<W> StringBank::Read (int group)
-{
-    using namespace Lanes;
-    using F = Float<W>;
-    using I = Int<W>;
-    const auto first = static_cast<std::size_t> (group * W);
-    I index;
-    I previous;
-    F frac;
-    StringLoop::LocateRead (Load<I> (&writePos[first]), Load<F> (&delay[first]), Load<I> (&wrapLength[first]), index, previous, frac);
-    F atIndex;
-    F atPrevious;
-    for (int l = 0; l < W; ++l)
-    {
-        const float* line = buffer[first + static_cast<std::size_t> (l)].data();
-        atIndex[l] = line[index[l]];
-        atPrevious[l] = line[previous[l]];
-    }
-    F interp = Load<F> (&interpState[first]);
-    const F y = StringLoop::Interpolate (atIndex, atPrevious, frac, interp);
-    Store (&interpState[first], interp);
-    return y;
-}
-
-template <int W>
-inline void StringBank::DisperseGroups (const int* groups, int count, Float<W>* ys)
-{
-    using namespace Lanes;
-    using F = Float<W>;
-    using I = Int<W>;
-    DispersionChains::Chain<F> chains[kGroups<W>];
-    for (int n = 0; n < count; ++n)
-    {
-        const int g = groups[n];
-        const auto first = static_cast<std::size_t> (g * W);
-        const int most = GroupStages<W> (g);
-        const int common = GroupCommonStages<W> (g);
-        chains[n] = { &dispersionState[0][first], Load<F> (&dispersionCoef[first]), common };
-        // The last stages, which only the stiffer strings of a mixed group have, pass the others'
-        // signals through untouched.
-        if (most > common)
-        {
-            const I stages = Load<I> (&dispersionStages[first]);
-            for (int m = most - 1; m >= common; --m)
-                ys[n] = Select (stages > m, DispersionChains::Stage (chains[n].states, chains[n].coef, m, ys[n]), ys[n]);
-        }
-    }
-    DispersionChains::Run (chains, count, ys);
-}
 
 inline void StringBank::DisperseKeys (const int* keys, int count, float* ys)
 {
@@ -168,28 +107,6 @@ inline void StringBank::DisperseKeys (const int* keys, int count, float* ys)
         chains[n] = { &dispersionState[0][k], dispersionCoef[k], dispersionStages[k] };
     }
     DispersionChains::Run (chains, count, ys);
-}
-
-template <int W>
-inline void StringBank::Write (int group, unsigned soundingLanes, Float<W> y, Float<W> input)
-{
-    using namespace Lanes;
-    using F = Float<W>;
-    using I = Int<W>;
-    const auto first = static_cast<std::size_t> (group * W);
-    F loss = Load<F> (&lossState[first]);
-    const F written = StringLoop::LossAndFeedback (loss, Load<F> (&lossCoef[first]), Load<F> (&lossCoefComplement[first]),
-                                                   Load<F> (&loopGain[first]), y, input);
-    Store (&lossState[first], loss);
-
-    // Silent lanes write a zero where their all-zero lines hold one already, so that every lane
-    // can store without a branch; they keep their write positions.
-    const I sounding = MaskOfBits<I> (soundingLanes);
-    const F value = Select (sounding, written, F {});
-    const I w = Load<I> (&writePos[first]);
-    for (int l = 0; l < W; ++l)
-        buffer[first + static_cast<std::size_t> (l)][static_cast<std::size_t> (w[l])] = value[l];
-    Store (&writePos[first], Select (sounding, StringLoop::NextWritePos (w, Load<I> (&wrapLength[first])), w));
 }
 
 inline float StringBank::ReadKey (int key)
