@@ -82,7 +82,7 @@ struct KeyEnvelope
     }
 };
 
-// The 60 keys' envelopes, field by field so that a group of four keys steps as one vector.
+// The 60 keys' envelopes, field by field so that a group of keys steps as one vector (padded to 64 keys).
 struct KeyEnvelopes
 {
     float sampleRate = 0.0f;
