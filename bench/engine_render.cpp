@@ -83,6 +83,22 @@ void EngineRender (benchmark::State& state)
     RenderBlocks (state, engine, [] (int) {});
 }
 
+// All 60 keys with the strings stepped 4, 8 or 16 at a time by the argument (Lanes.h).
+void EngineRenderLanes (benchmark::State& state)
+{
+    auto& engine = QuietEngine();
+    const int before = engine.Impl().laneWidth;
+    if (! engine.UseLaneWidth (static_cast<int> (state.range (0))))
+    {
+        state.SkipWithError ("this processor has no vectors of that width");
+        return;
+    }
+    for (int key = 0; key < 60; ++key)
+        engine.NoteOn (41 + key, 100);
+    RenderBlocks (state, engine, [] (int) {});
+    engine.UseLaneWidth (before);
+}
+
 // A typical passage: a bass note and a seven-note voicing in the middle of the keyboard.
 void EngineRenderPassage (benchmark::State& state)
 {
@@ -134,6 +150,7 @@ void EngineRenderRiff (benchmark::State& state)
 } // namespace
 
 BENCHMARK (EngineRender)->ArgName ("keys")->Arg (60)->Arg (8)->Arg (6)->Arg (0);
+BENCHMARK (EngineRenderLanes)->ArgName ("lanes")->Arg (4)->Arg (8)->Arg (16);
 BENCHMARK (EngineRenderPassage);
 BENCHMARK (EngineRenderRiff);
 // One bar of the riff each (96 blocks).

@@ -3,11 +3,13 @@
 //
 //   klavex_bench --benchmark_filter=ProcessorRender --benchmark_repetitions=5
 #include "bench/processor_bench_support.h"
+#include "engine/LaneWidth.h"
 #include "tests/BuildPaths.h"
 #include "tools/render/MidiBlockFeeder.h"
 #include "tools/render/MidiFileLoader.h"
 
 #include <memory>
+#include <vector>
 
 using namespace ProcessorBench;
 
@@ -26,16 +28,69 @@ void RenderHeldBlocks (benchmark::State& state, KlavexAudioProcessor& processor,
     ReportRealTimeFactor (state, static_cast<double> (state.iterations()) * samplesPerBlock / rate);
 }
 
+// Engines built while it lives step their strings `width` at a time (Lanes.h); then the default
+// again. Reports an error to the benchmark when the processor has no such vectors.
+class LaneWidthForNewEngines
+{
+public:
+    LaneWidthForNewEngines (benchmark::State& state, int width) : before (Lanes::DefaultWidth())
+    {
+        taken = Lanes::SetDefaultWidth (width);
+        if (! taken)
+            state.SkipWithError ("this processor has no vectors of that width");
+    }
+    ~LaneWidthForNewEngines() { Lanes::SetDefaultWidth (before); }
+
+    bool taken = false;
+
+private:
+    int before;
+};
+
 // The heaviest load the instrument knows: all 60 keys held down (a held key never falls
-// silent) through every effect.
+// silent) through every effect, with the strings stepped 4, 8 or 16 at a time by the argument.
 void ProcessorRenderAllKeysEveryEffect (benchmark::State& state)
 {
+    const LaneWidthForNewEngines lanes (state, static_cast<int> (state.range (0)));
+    if (! lanes.taken)
+        return;
     KlavexAudioProcessor processor (PreparedFolder().Path());
     EveryEffectOn (processor);
     juce::MidiBuffer allKeys;
     for (int note = 41; note <= 100; ++note)
         allKeys.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
     RenderHeldBlocks (state, processor, allKeys);
+}
+
+// Many instruments in one session: 8 processors in one process, each holding 10 keys (spread over
+// the keyboard, a different set each) through every effect, a block of each in turn.
+// `realtime_x` is for the eight together; `per_instance_x` is seconds of one instrument's audio
+// per second of CPU time, and `instance_us` the CPU time of one instrument's block.
+void ProcessorRenderEightInstancesTenKeys (benchmark::State& state)
+{
+    constexpr int kInstances = 8;
+    constexpr int kKeysEach = 10;
+    std::vector<std::unique_ptr<KlavexAudioProcessor>> processors;
+    std::vector<std::unique_ptr<OfflineRenderer>> renderers;
+    juce::MidiBuffer none;
+    for (int i = 0; i < kInstances; ++i)
+    {
+        processors.push_back (std::make_unique<KlavexAudioProcessor> (PreparedFolder().Path()));
+        EveryEffectOn (*processors.back());
+        renderers.push_back (std::make_unique<OfflineRenderer> (*processors.back(), rate, blockSize));
+        juce::MidiBuffer keys;
+        for (int k = 0; k < kKeysEach; ++k)
+            keys.addEvent (juce::MidiMessage::noteOn (1, 41 + (k * 6 + i) % 60, static_cast<juce::uint8> (100)), 0);
+        renderers.back()->RenderBlock (keys, blockSize);
+    }
+    for (auto _ : state)
+        for (auto& renderer : renderers)
+            benchmark::DoNotOptimize (renderer->RenderBlock (none, blockSize).getReadPointer (0));
+    const double seconds = static_cast<double> (state.iterations()) * blockSize / rate;
+    ReportRealTimeFactor (state, seconds);
+    state.counters["per_instance_x"] = benchmark::Counter (seconds * kInstances, benchmark::Counter::kIsRate);
+    state.counters["instance_us"] = benchmark::Counter (static_cast<double> (state.iterations()) * kInstances * 1e-6,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // What a silent processor leaves out, by the benchmark's argument: 1 the samples of its resting
@@ -113,7 +168,8 @@ void ProcessorRenderDemoPhrase (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (ProcessorRenderAllKeysEveryEffect)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderAllKeysEveryEffect)->ArgName ("lanes")->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessorRenderEightInstancesTenKeys)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderDemoPhrase)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderSilenceEveryEffect)->ArgName ("shortcut")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorRenderSilenceAfterPlaying)->ArgName ("shortcut")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

@@ -1,25 +1,26 @@
 #pragma once
 
+#include "EngineConstants.h"
 #include "Lanes.h"
 #include "StringLoop.h"
 
-// Runs the dispersion all-pass chains of several strings (F = float) or groups of four strings
-// (F = Lanes::Float4) side by side. A chain is a long serial dependency, one multiply and subtract
+// Runs the dispersion all-pass chains of several strings (F = float) or groups of strings
+// (F = a vector of Lanes) side by side. A chain is a long serial dependency, one multiply and subtract
 // after another, so a processor waits on it unless independent chains are interleaved with it.
 namespace DispersionChains
 {
 template <typename F>
 struct Chain
 {
-    float* states;   // all-pass state m at states + m * Lanes::kWidth
+    float* states;   // all-pass state m at states + m * Vrkns::kLaneKeys
     F coef;
     int stages;
 };
 
 template <typename F>
-inline F Stage (float* states, F coef, int m, F y)
+[[gnu::always_inline]] inline F Stage (float* states, F coef, int m, F y)
 {
-    float* p = states + m * Lanes::kWidth;
+    float* p = states + m * Vrkns::kLaneKeys;
     F state;
     Lanes::LoadInto (state, p);
     y = StringLoop::DisperseStage (state, coef, y);
@@ -32,7 +33,7 @@ inline F Stage (float* states, F coef, int m, F y)
 // chains are copied to locals first: the state stores could otherwise alias them, and the
 // compiler would reload every field after every stage.
 template <typename F>
-inline void RunFour (const Chain<F>* chains, int count, F* ys)
+[[gnu::always_inline]] inline void RunFour (const Chain<F>* chains, int count, F* ys)
 {
     const Chain<F> c0 = chains[0];
     const Chain<F> c1 = count > 1 ? chains[1] : Chain<F> { c0.states, c0.coef, 0 };
@@ -76,7 +77,7 @@ inline void RunFour (const Chain<F>* chains, int count, F* ys)
 
 // Any number of chains listed by non-increasing length, four at a time.
 template <typename F>
-inline void Run (const Chain<F>* chains, int count, F* ys)
+[[gnu::always_inline]] inline void Run (const Chain<F>* chains, int count, F* ys)
 {
     for (int n = 0; n < count; n += 4)
         RunFour (chains + n, count - n < 4 ? count - n : 4, ys + n);

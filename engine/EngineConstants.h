@@ -14,7 +14,10 @@ constexpr int kMaxDispersionStages = 18;
 
 constexpr bool IsLowGroupKey (int key) { return key <= kLastLowGroupKey; }
 
-// One value for each key, entry k for key k.
+// The keys padded to whole groups of the widest lanes (16): the padding keys never sound.
+constexpr int kLaneKeys = 64;
+
+// One value for each key, entry k for key k, and for the padding keys after the last.
 template <typename T>
-using PerKey = std::array<T, kKeyCount>;
+using PerKey = std::array<T, kLaneKeys>;
 } // namespace Vrkns

@@ -10,11 +10,11 @@ namespace KeyPulse
 {
 enum State : std::int32_t { Idle = 0, Rising = 1, Falling = 2 };
 
-// One sample of a key's tangent pulse, for one key (float, int) or four (Lanes::Float4, Int4).
+// One sample of a key's tangent pulse, for one key (float, int) or a group (Lanes::Vector).
 // The turning points are not clamped: the pulse shape, overshoot included, is part of the
 // excitation.
 template <typename F, typename I>
-inline void Step (I& state, F& value, F riseStep, F fallStep, F peak)
+[[gnu::always_inline]] inline void Step (I& state, F& value, F riseStep, F fallStep, F peak)
 {
     using Lanes::Select;
     const auto falling = state == std::int32_t { Falling };
@@ -82,7 +82,7 @@ struct KeyEnvelope
     }
 };
 
-// The 60 keys' envelopes, field by field so that a group of four keys steps as one vector.
+// The 60 keys' envelopes, field by field so that a group of keys steps as one vector (padded to 64 keys).
 struct KeyEnvelopes
 {
     float sampleRate = 0.0f;

@@ -274,6 +274,14 @@ void CQelVrk::UpdateStringDelays()
     e.voices.ShortenAll (e.detune, e.pitchBend, e.aftertouch);
 }
 
+bool CQelVrk::UseLaneWidth (int width)
+{
+    if (! Lanes::IsAvailable (width))
+        return false;
+    vrk->laneWidth = width;
+    return true;
+}
+
 bool CQelVrk::IsSilentAsBuilt() const
 {
     return RestState::CanRest (*vrk) && RestState::IsAsBuilt (*vrk);

@@ -11,6 +11,7 @@
 #include "EngineConstants.h"
 #include "HammerTipsHandover.h"
 #include "KeyEnvelope.h"
+#include "LaneWidth.h"
 #include "StateVariableFilter.h"
 #include "StringBank.h"
 #include "TuningData.h"
@@ -48,9 +49,9 @@ public:
         std::uint64_t activeKeys = 0;   // keyActive as bits, so that idle keys cost nothing
         std::array<bool, Vrkns::kKeyCount> keyReleased {};
         std::uint64_t releasedKeys = 0;   // keyReleased as bits
-        std::array<float, Vrkns::kKeyCount> detune {};
+        Vrkns::PerKey<float> detune {};
         float releaseDropRate = 0.0f;
-        std::array<float, Vrkns::kKeyCount> follower {};
+        Vrkns::PerKey<float> follower {};
         float followerCoef = 0.0f;
         float bridgeWeight = 0.0f;
         float neckWeight = 1.0f;
@@ -60,7 +61,8 @@ public:
         float softWeight = 1.0f;
         bool cdSwitch = true;
         bool abSwitch = true;
-        StringBank voices;   // the 60 strings, stored for stepping four at a time
+        StringBank voices;   // the 60 strings, stored for stepping several at a time
+        int laneWidth = Lanes::DefaultWidth();   // strings a vector steps: 4, 8 or 16
         DelayLine bridgeLine;
         DelayLine neckLine;
         // Each comb's buffer is sized once for the longest length the hardness range gives, so
@@ -133,6 +135,10 @@ public:
     void SetBridgePickupPosition (float v);
     void SetNeckPickupPosition (float v);
     void SetWoodNoise (float v);
+
+    // Steps the strings `width` (4, 8 or 16) at a time from now on, if the processor can; the widest
+    // it can is the default. Every width gives the same bits. Returns whether the width is taken.
+    bool UseLaneWidth (int width);
 
     // Nothing sounds and every state is as built: the next samples are exact zeros.
     bool IsSilentAsBuilt() const;

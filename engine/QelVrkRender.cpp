@@ -1,13 +1,20 @@
+// The helpers that take or return the lanes' vectors are always inlined into the body of their
+// width, which is compiled for the instructions those vectors need; the compiler's note that such
+// a helper, called on its own, would pass them differently does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "CombStep.h"
+#include "LaneWidth.h"
 #include "Lanes.h"
 #include "ProcessorClones.h"
 #include "QelVrk.h"
 #include "RestState.h"
+#include "StringBankPasses.h"
 
 namespace
 {
@@ -35,9 +42,9 @@ KLAVEX_CLONES ("sse4.1", "default") void RunNoise (CQelVrk::CVrk& e, int count)
 }
 
 // How far a released string's pitch sags: the highest keys drop less.
-constexpr std::array<float, Vrkns::kKeyCount> kReleaseDropThreshold = [] {
-    std::array<float, Vrkns::kKeyCount> threshold {};
-    for (int k = 0; k < Vrkns::kKeyCount; ++k)
+alignas (64) constexpr Vrkns::PerKey<float> kReleaseDropThreshold = [] {
+    Vrkns::PerKey<float> threshold {};
+    for (int k = 0; k < Vrkns::kLaneKeys; ++k)
         threshold[static_cast<std::size_t> (k)] = k <= 51 ? -0.13f : -0.03f;
     return threshold;
 }();
@@ -48,25 +55,37 @@ struct StringSums
     float d = 0.0f;   // comb-shaped excitations
 };
 
-inline unsigned GroupLanes (std::uint64_t keys, int group)
+template <int W>
+constexpr unsigned kAllLanes = W == 32 ? ~0u : (1u << W) - 1u;
+
+template <int W>
+[[gnu::always_inline]] inline unsigned GroupLanes (std::uint64_t keys, int group)
 {
-    return static_cast<unsigned> (keys >> (group * Lanes::kWidth)) & 0xfu;
+    return static_cast<unsigned> (keys >> (group * W)) & kAllLanes<W>;
 }
 
 inline bool IsSingleLane (unsigned lanes) { return (lanes & (lanes - 1)) == 0; }
 
-// Bit 4g is set when any key of group g is in `keys`.
-inline std::uint64_t OccupiedGroups (std::uint64_t keys)
+// Bit W g is set when any key of group g (of W keys) is in `keys`.
+template <int W>
+[[gnu::always_inline]] inline std::uint64_t OccupiedGroups (std::uint64_t keys)
 {
-    constexpr std::uint64_t firstKeys = 0x0111111111111111ull;
-    return (keys | (keys >> 1) | (keys >> 2) | (keys >> 3)) & firstKeys;
+    constexpr std::uint64_t firstKeys = [] {
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 64; k += W)
+            bits |= std::uint64_t { 1 } << k;
+        return bits;
+    }();
+    for (int shift = 1; shift < W; shift *= 2)
+        keys |= keys >> shift;
+    return keys & firstKeys;
 }
 
 // Follows the comb of a key after its tangent pulse: once the envelope rests and the comb holds
 // nothing but the zeros pushed since, the key's excitation is exactly zero until it is struck
 // again, and the envelope and comb steps are skipped (the comb's write position then stands
 // still, which an all-zero line does not show).
-inline void FollowPulseEnd (CQelVrk::CVrk& e, std::size_t key, float pushed)
+[[gnu::always_inline]] inline void FollowPulseEnd (CQelVrk::CVrk& e, std::size_t key, float pushed)
 {
     if (e.envelopes.state[key] == KeyPulse::Idle && pushed == 0.0f)
     {
@@ -80,7 +99,7 @@ inline void FollowPulseEnd (CQelVrk::CVrk& e, std::size_t key, float pushed)
 }
 
 // The tangent pulse of a sounding key through its excitation comb.
-inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
+[[gnu::always_inline]] inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
 {
     const auto k = static_cast<std::size_t> (key);
     auto& envelopes = e.envelopes;
@@ -91,51 +110,55 @@ inline float Excitation (CQelVrk::CVrk& e, int key, float nb)
     return d;
 }
 
-// The same for the keys of a group in `pulsingLanes`; the others' envelopes and combs stay as
-// they are, and their excitation is zero.
-inline Lanes::Float4 Excitations (CQelVrk::CVrk& e, int group, unsigned pulsingLanes, float nb)
+// The same for the keys of a group of W in `pulsingLanes`; the others' envelopes and combs stay
+// as they are, and their excitation is zero.
+template <int W>
+[[gnu::always_inline]] inline typename Lanes::Vector<W>::Float Excitations (CQelVrk::CVrk& e, int group, unsigned pulsingLanes, float nb)
 {
     using namespace Lanes;
-    const auto first = static_cast<std::size_t> (group * kWidth);
+    using F = typename Vector<W>::Float;
+    using I = typename Vector<W>::Int;
+    const auto first = static_cast<std::size_t> (group * W);
     auto& envelopes = e.envelopes;
-    const Int4 pulsing = MaskOfBits (pulsingLanes);
-    Int4 state = Load (&envelopes.state[first]);
-    Float4 value = Load (&envelopes.value[first]);
-    Int4 nextState = state;
-    Float4 nextValue = value;
-    KeyPulse::Step (nextState, nextValue, Load (&envelopes.riseStep[first]), Load (&envelopes.fallStep[first]), Load (&envelopes.peak[first]));
+    const I pulsing = MaskOfBits<I> (pulsingLanes);
+    I state = Load<I> (&envelopes.state[first]);
+    F value = Load<F> (&envelopes.value[first]);
+    I nextState = state;
+    F nextValue = value;
+    KeyPulse::Step (nextState, nextValue, Load<F> (&envelopes.riseStep[first]), Load<F> (&envelopes.fallStep[first]), Load<F> (&envelopes.peak[first]));
     state = Select (pulsing, nextState, state);
     value = Select (pulsing, nextValue, value);
     Store (&envelopes.state[first], state);
     Store (&envelopes.value[first], value);
 
-    const Float4 g = value + value * nb;
+    const F g = value + value * nb;
     // Built from whole scalars: a vector read back after a store into one of its lanes stalls.
-    float delayed[kWidth] = {};
+    float delayed[W] = {};
     auto* combs = &e.hammerLines[first];
     auto push = [&] (int lane) {
         delayed[lane] = PushComb (combs[lane], g[lane]);
         FollowPulseEnd (e, first + static_cast<std::size_t> (lane), g[lane]);
     };
-    if (pulsingLanes == 0xfu)
+    if (pulsingLanes == kAllLanes<W>)
     {
-        push (0);
-        push (1);
-        push (2);
-        push (3);
+        for (int lane = 0; lane < W; ++lane)
+            push (lane);
     }
     else
     {
         for (unsigned lanes = pulsingLanes; lanes != 0; lanes &= lanes - 1)
             push (__builtin_ctz (lanes));
     }
-    return Select (pulsing, g - Float4 { delayed[0], delayed[1], delayed[2], delayed[3] }, Float4 {});
+    F delayedLanes;
+    for (int lane = 0; lane < W; ++lane)
+        delayedLanes[lane] = delayed[lane];
+    return Select (pulsing, g - delayedLanes, F {});
 }
 
-// The damper's work on released strings, one or four at a time: the string sags in pitch as the
-// yarn lets it go slack, and its smoothed level is followed. Returns where it fell silent.
+// The damper's work on released strings, one or a group at a time: the string sags in pitch as
+// the yarn lets it go slack, and its smoothed level is followed. Returns where it fell silent.
 template <typename F, typename M>
-inline M DampStep (const CQelVrk::CVrk& e, M released, F threshold, F nominalDelay, F level, F& detune, F& delay, F& follower)
+[[gnu::always_inline]] inline M DampStep (const CQelVrk::CVrk& e, M released, F threshold, F nominalDelay, F level, F& detune, F& delay, F& follower)
 {
     const M sagging = released & (detune > threshold);
     detune = Lanes::Select (sagging, detune - e.releaseDropRate, detune);
@@ -151,20 +174,23 @@ void Silence (CQelVrk::CVrk& e, int key)
     e.activeKeys &= ~(std::uint64_t { 1 } << key);
 }
 
-void Damp (CQelVrk::CVrk& e, int group, unsigned releasedLanes, Lanes::Float4 y)
+template <int W>
+[[gnu::always_inline]] inline void Damp (CQelVrk::CVrk& e, int group, unsigned releasedLanes, typename Lanes::Vector<W>::Float y)
 {
     using namespace Lanes;
-    const auto first = static_cast<std::size_t> (group * kWidth);
-    Float4 detune = Load (&e.detune[first]);
-    Float4 delay = Load (&e.voices.delay[first]);
-    Float4 follower = Load (&e.follower[first]);
-    const Int4 silent = DampStep (e, MaskOfBits (releasedLanes), Load (&kReleaseDropThreshold[first]),
-                                  Load (&e.voices.nominalDelay[first]), Abs (y), detune, delay, follower);
+    using F = typename Vector<W>::Float;
+    using I = typename Vector<W>::Int;
+    const auto first = static_cast<std::size_t> (group * W);
+    F detune = Load<F> (&e.detune[first]);
+    F delay = Load<F> (&e.voices.delay[first]);
+    F follower = Load<F> (&e.follower[first]);
+    const I silent = DampStep (e, MaskOfBits<I> (releasedLanes), Load<F> (&kReleaseDropThreshold[first]),
+                               Load<F> (&e.voices.nominalDelay[first]), Abs (y), detune, delay, follower);
     Store (&e.detune[first], detune);
     Store (&e.voices.delay[first], delay);
     Store (&e.follower[first], follower);
     for (unsigned lanes = BitsOfMask (silent); lanes != 0; lanes &= lanes - 1)
-        Silence (e, group * kWidth + __builtin_ctz (lanes));
+        Silence (e, group * W + __builtin_ctz (lanes));
 }
 
 void DampKey (CQelVrk::CVrk& e, int key, float y)
@@ -174,28 +200,32 @@ void DampKey (CQelVrk::CVrk& e, int key, float y)
         Silence (e, key);
 }
 
-// One sample of every sounding string: groups with several sounding keys as vectors, lone keys
-// as single strings. Each string's steps keep their order and arithmetic, and the strings are
-// summed from the highest key down.
-StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
+// One sample of every sounding string, in groups of W keys: groups with several sounding keys as
+// vectors, lone keys as single strings. Each string's steps keep their order and arithmetic, and
+// the strings are summed from the highest key down, so every width gives the same bits.
+template <int W>
+[[gnu::always_inline]] inline StringSums RenderStringsOf (CQelVrk::CVrk& e, float nb)
 {
     using namespace Lanes;
-    constexpr int kGroups = StringBank::kGroups;
+    using F = typename Vector<W>::Float;
+    using I = typename Vector<W>::Int;
+    constexpr int kGroups = StringBank::kGroups<W>;
     const std::uint64_t sounding = e.activeKeys;
 
     int groups[kGroups];
     unsigned groupLanes[kGroups];
-    Float4 groupD[kGroups];
-    Float4 groupY[kGroups];
+    F groupD[kGroups];
+    F groupY[kGroups];
     int groupCount = 0;
     int keys[kGroups];
     float keyD[kGroups];
     float keyY[kGroups];
     int keyCount = 0;
-    for (std::uint64_t occupied = OccupiedGroups (sounding); occupied != 0; occupied &= occupied - 1)
+    for (std::uint64_t occupied = OccupiedGroups<W> (sounding); occupied != 0; occupied &= occupied - 1)
     {
         const int first = __builtin_ctzll (occupied);
-        const unsigned lanes = GroupLanes (sounding, first / kWidth);
+        const int group = first / W;
+        const unsigned lanes = GroupLanes<W> (sounding, group);
         if (IsSingleLane (lanes))
         {
             const int key = first + __builtin_ctz (lanes);
@@ -205,22 +235,22 @@ StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
             ++keyCount;
             continue;
         }
-        groups[groupCount] = first / kWidth;
+        groups[groupCount] = group;
         groupLanes[groupCount] = lanes;
-        const unsigned pulsing = lanes & ~GroupLanes (e.pulseEndedKeys, first / kWidth);
-        groupD[groupCount] = pulsing != 0 ? Excitations (e, first / kWidth, pulsing, nb) : Float4 {};
-        groupY[groupCount] = e.voices.Read (first / kWidth);
+        const unsigned pulsing = lanes & ~GroupLanes<W> (e.pulseEndedKeys, group);
+        groupD[groupCount] = pulsing != 0 ? Excitations<W> (e, group, pulsing, nb) : F {};
+        groupY[groupCount] = e.voices.Read<W> (group, lanes);
         ++groupCount;
     }
 
-    e.voices.DisperseGroups (groups, groupCount, groupY);
+    e.voices.DisperseGroups<W> (groups, groupLanes, groupCount, groupY);
     e.voices.DisperseKeys (keys, keyCount, keyY);
 
-    const Float4 feedback = Broadcast (e.feedbackIn);
+    const F feedback = Broadcast<F> (e.feedbackIn);
     StringSums sums;
     for (int g = groupCount - 1, k = keyCount - 1; g >= 0 || k >= 0;)
     {
-        if (k >= 0 && (g < 0 || keys[k] / kWidth > groups[g]))
+        if (k >= 0 && (g < 0 || keys[k] / W > groups[g]))
         {
             const float y = keyY[k];
             e.voices.WriteKey (keys[k], y, e.feedbackIn + keyD[k]);
@@ -233,18 +263,40 @@ StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
         }
         const int group = groups[g];
         const unsigned lanes = groupLanes[g];
-        e.voices.Write (group, lanes, groupY[g], feedback + groupD[g]);
+        e.voices.Write<W> (group, lanes, groupY[g], feedback + groupD[g]);
         // Silent lanes add zeros, which leave a sum unchanged (it starts at +0, so it is never -0).
-        const Int4 sounding = MaskOfBits (lanes);
-        const Float4 y = Select (sounding, groupY[g], Float4 {});
-        const Float4 d = Select (sounding, groupD[g], Float4 {});
-        sums.y = (((sums.y + y[3]) + y[2]) + y[1]) + y[0];
-        sums.d = (((sums.d + d[3]) + d[2]) + d[1]) + d[0];
-        if (const unsigned released = lanes & GroupLanes (e.releasedKeys, group))
-            Damp (e, group, released, groupY[g]);
+        const I soundingLanes = MaskOfBits<I> (lanes);
+        const F y = Select (soundingLanes, groupY[g], F {});
+        const F d = Select (soundingLanes, groupD[g], F {});
+        for (int lane = W - 1; lane >= 0; --lane)
+        {
+            sums.y += y[lane];
+            sums.d += d[lane];
+        }
+        if (const unsigned released = lanes & GroupLanes<W> (e.releasedKeys, group))
+            Damp<W> (e, group, released, groupY[g]);
         --g;
     }
     return sums;
+}
+
+// One body per width, each compiled for the instructions its vectors need; RenderNext calls the
+// one chosen at start (LaneWidth.h). No fused multiply-add is formed (-ffp-contract=off).
+StringSums RenderStrings4 (CQelVrk::CVrk& e, float nb) { return RenderStringsOf<4> (e, nb); }
+#if KLAVEX_WIDE_LANES
+__attribute__ ((target ("avx2"))) StringSums RenderStrings8 (CQelVrk::CVrk& e, float nb) { return RenderStringsOf<8> (e, nb); }
+__attribute__ ((target ("avx512f"))) StringSums RenderStrings16 (CQelVrk::CVrk& e, float nb) { return RenderStringsOf<16> (e, nb); }
+#endif
+
+[[gnu::always_inline]] inline StringSums RenderStrings (CQelVrk::CVrk& e, float nb)
+{
+#if KLAVEX_WIDE_LANES
+    if (e.laneWidth == 16)
+        return RenderStrings16 (e, nb);
+    if (e.laneWidth == 8)
+        return RenderStrings8 (e, nb);
+#endif
+    return RenderStrings4 (e, nb);
 }
 } // namespace
 

@@ -10,12 +10,6 @@ StringBank::StringBank()
         dispersionStages[k] = Vrkns::StringsProperties[k].stages;
         dispersionCoef[k] = Vrkns::StringsProperties[k].coef;
     }
-    for (std::size_t g = 0; g < kGroups; ++g)
-    {
-        const auto first = dispersionStages.begin() + static_cast<std::ptrdiff_t> (g * Lanes::kWidth);
-        groupStages[g] = *std::max_element (first, first + Lanes::kWidth);
-        groupCommonStages[g] = *std::min_element (first, first + Lanes::kWidth);
-    }
 }
 
 void StringBank::Build (int key, float sampleRate, float frequency)
@@ -35,8 +29,8 @@ void StringBank::Clear (int key)
     writePos[k] = 0;
     interpState[k] = 0.0f;
     lossState[k] = 0.0f;
-    for (auto& states : dispersionState[k / Lanes::kWidth])
-        states[k % Lanes::kWidth] = 0.0f;
+    for (auto& states : dispersionState)
+        states[k] = 0.0f;
 }
 
 void StringBank::ShortenAll (const PerKey<float>& ownShortening, float pitchShortening, float pressureShortening)

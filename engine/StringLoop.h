@@ -5,7 +5,7 @@
 #include "Lanes.h"
 
 // The arithmetic of one step of a string loop, written once for a single string (float, int) and
-// for four strings at a time (Lanes::Float4, Lanes::Int4), so that both give the same bits.
+// for the lanes of a vector (Lanes::Vector), so that both give the same bits.
 namespace StringLoop
 {
 using Lanes::Select;
@@ -20,7 +20,7 @@ inline int WrapLength (float nominalDelay) { return 16 * static_cast<int> (nomin
 
 // Pitch control: a positive shortening raises the pitch.
 template <typename F>
-inline F Shortened (F nominalDelay, F shortening)
+[[gnu::always_inline]] inline F Shortened (F nominalDelay, F shortening)
 {
     return (1.0f - shortening) * nominalDelay;
 }
@@ -28,7 +28,7 @@ inline F Shortened (F nominalDelay, F shortening)
 // Where to read `delay` samples behind the write position: the slot at or before that point, the
 // slot before it, and the fractional part that weights them.
 template <typename F, typename I>
-inline void LocateRead (I writePos, F delay, I wrapLength, I& index, I& previous, F& frac)
+[[gnu::always_inline]] inline void LocateRead (I writePos, F delay, I wrapLength, I& index, I& previous, F& frac)
 {
     F pos = ToFloat (writePos) - delay;
     pos = Select (pos < 0.0f, pos + ToFloat (wrapLength), pos);
@@ -39,7 +39,7 @@ inline void LocateRead (I writePos, F delay, I wrapLength, I& index, I& previous
 
 // First-order all-pass interpolation whose coefficient is the fractional part of the position.
 template <typename F>
-inline F Interpolate (F atIndex, F atPrevious, F frac, F& interpState)
+[[gnu::always_inline]] inline F Interpolate (F atIndex, F atPrevious, F frac, F& interpState)
 {
     const F y = (atIndex - interpState) * frac + atPrevious;
     interpState = y;
@@ -48,7 +48,7 @@ inline F Interpolate (F atIndex, F atPrevious, F frac, F& interpState)
 
 // One dispersion all-pass (z^-1 - c) / (1 - c z^-1).
 template <typename F>
-inline F DisperseStage (F& state, F coef, F y)
+[[gnu::always_inline]] inline F DisperseStage (F& state, F coef, F y)
 {
     const F t = state - coef * y;
     state = y + coef * t;
@@ -57,14 +57,14 @@ inline F DisperseStage (F& state, F coef, F y)
 
 // The one-pole loss filter, and what the loop writes back with `input` added.
 template <typename F>
-inline F LossAndFeedback (F& lossState, F lossCoef, F lossCoefComplement, F loopGain, F y, F input)
+[[gnu::always_inline]] inline F LossAndFeedback (F& lossState, F lossCoef, F lossCoefComplement, F loopGain, F y, F input)
 {
     lossState = lossState * lossCoef + lossCoefComplement * y;
     return input + lossState * loopGain;
 }
 
 template <typename I>
-inline I NextWritePos (I writePos, I wrapLength)
+[[gnu::always_inline]] inline I NextWritePos (I writePos, I wrapLength)
 {
     const I next = writePos + 1;
     return Select (next >= wrapLength, I {}, next);

@@ -9,7 +9,7 @@
 
 // One string on its own: a circular delay loop read through a first-order all-pass interpolator,
 // followed by a chain of dispersion all-passes, a one-pole loss filter and the loop gain. The
-// tuning calibration measures strings with it; the engine runs the same loop four strings at a
+// tuning calibration measures strings with it; the engine runs the same loop several strings at a
 // time (StringBank).
 struct StringVoice
 {

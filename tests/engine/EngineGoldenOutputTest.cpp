@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "engine/LaneWidth.h"
 #include "engine/TuningCalibration.h"
 #include "tests/DenormalMode.h"
 
@@ -169,6 +171,42 @@ TEST (EngineGoldenOutput, PerformanceRendersTheRecordedBits)
         for (int k = 0; k < Vrkns::kKeyCount; ++k)
             EXPECT_FALSE (engine->Impl().keyActive[static_cast<std::size_t> (k)]) << "key " << k;
     }
+}
+
+// The strings step 4, 8 or 16 at a time by the processor (the widest it has by default): every
+// width this machine runs must give the recorded bits, at both rates.
+TEST (EngineGoldenOutput, EveryLaneWidthRendersTheRecordedBits)
+{
+    const GoldenCase cases[] = {
+        { 44100.0f, true, 0xbc9ba748183b4e8dull },
+        { 48000.0f, true, 0x3c27d602c7d67b6cull },
+    };
+    int widthsRun = 0;
+    for (const int width : { 4, 8, 16 })
+    {
+        if (! Lanes::IsAvailable (width))
+        {
+            std::cout << "[ INFO     ] this processor has no " << width << "-lane vectors; that width is not checked\n";
+            continue;
+        }
+        ++widthsRun;
+        for (const auto& c : cases)
+        {
+            auto engine = EngineTest::MakeEngine (c.rate);
+            ASSERT_TRUE (engine->UseLaneWidth (width));
+            ASSERT_EQ (engine->Impl().laneWidth, width);
+            const DenormalMode mode (c.flushDenormals);
+            EXPECT_EQ (RenderPerformance (*engine), c.expected) << std::hex << "rate " << c.rate << std::dec << ", " << width << " lanes";
+        }
+    }
+    EXPECT_GE (widthsRun, 1);
+
+    // A width the engine has no code for is refused and changes nothing.
+    auto engine = EngineTest::MakeEngine();
+    const int before = engine->Impl().laneWidth;
+    EXPECT_FALSE (engine->UseLaneWidth (12));
+    EXPECT_EQ (engine->Impl().laneWidth, before);
+    EXPECT_EQ (before, Lanes::DefaultWidth());
 }
 
 // Calibration drives the same string loop: its measurements must not move either.
