@@ -1,29 +1,39 @@
--- Run by ardour7-lua: opens the session (KLAVEX_SESSION_DIR) KLAVEX_TAKES times, each time
--- reporting what Ardour reads of the plug-in and exporting the session range as
--- KLAVEX_EXPORT_DIR/take<N>.wav, then closing it again. Lines it prints for the checking script:
---   preset LABEL             the preset Ardour shows as the plug-in's
---   volume VALUE             the Volume as Ardour reads it
---   exported N               take N written
+-- Run by ardour7-lua: for takes KLAVEX_FIRST_TAKE to KLAVEX_TAKES, opens the session
+-- (KLAVEX_SESSION_DIR), exports the session range as KLAVEX_EXPORT_DIR/take<N>.wav and closes it
+-- again. Lines it appends to the file KLAVEX_MARKS, each written out at once (Ardour may die
+-- before its own output is flushed):
+--   preset LABEL             the preset Ardour shows as the plug-in's (first take only)
+--   volume VALUE             the Volume as Ardour reads it (first take only)
+--   exported N               take N's export finished and its file closed
+--   closed N                 the session closed after take N
 local format = os.getenv ("KLAVEX_FORMAT")
 local folder = os.getenv ("KLAVEX_SESSION_DIR")
 local takes = tonumber (os.getenv ("KLAVEX_TAKES"))
 local out = os.getenv ("KLAVEX_EXPORT_DIR")
+local first = tonumber (os.getenv ("KLAVEX_FIRST_TAKE") or "1")
+local marks = os.getenv ("KLAVEX_MARKS")
 local common = loadfile (os.getenv ("KLAVEX_LUA_DIR") .. "/common.lua") ()
 
--- The backend's own buffer size (1024). Set to 512 from Lua before the session opens, Ardour 7.3
--- corrupts its heap while exporting and aborts when the export's channels are freed (double
--- free, invalid pointer), with its own synth as much as with Klavex.
+local function mark (line)
+	local file = assert (io.open (marks, "a"))
+	file:write (line .. "\n")
+	file:close ()
+end
+
+-- The backend's own buffer size (1024). Ardour 7.3 corrupts its heap now and then while it exports
+-- or closes the session after an export, with its own synth as with Klavex, and aborts (double
+-- free, invalid pointer); more often with a buffer size of 512 (see check_ardour.sh).
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 print ("buffer size " .. backend:buffer_size ())
 
-for take = 1, takes do
+for take = first, takes do
 	assert (load_session (folder, "klavex"), "the session did not open")
 	local insert = common.klavex (Session)
 	-- A few cycles of the engine: an LV2 plug-in's reports reach Ardour from its output port.
 	ARDOUR.LuaAPI.usleep (300000)
 	if take == 1 then
-		print ("preset " .. insert:plugin (0):last_preset ().label)
-		print (string.format ("volume %.6f", common.volume (insert, format)))
+		mark ("preset " .. insert:plugin (0):last_preset ().label)
+		mark (string.format ("volume %.6f", common.volume (insert, format)))
 	end
 	local export = Session:simple_export ()
 	export:set_name ("take" .. take)
@@ -31,7 +41,8 @@ for take = 1, takes do
 	-- WAV at the session's rate (Ardour's own preset)
 	assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 	assert (export:run_export (), "the export failed")
-	print ("exported " .. take)
+	mark ("exported " .. take)
 	close_session ()
+	mark ("closed " .. take)
 end
 quit ()
