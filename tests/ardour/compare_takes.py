@@ -6,31 +6,27 @@ another sound passes. Prints one line per take; exits 1 when any take differs.
 
     compare_takes.py REFERENCE.wav TAKE.wav...
 """
+import os
 import struct
 import sys
 
 import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "report"))
+from wav_chunks import wav_chunks  # noqa: E402
 
 LEVEL_DB, BAND_DB, BAND_RANGE_DB = 1.0, 2.0, 50.0
 
 
 def read_wav(path):
     """Samples (frames x channels, float) and rate of a PCM (16/24/32-bit) or float WAV file."""
-    data = open(path, "rb").read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError(path + " is not a WAV file")
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
-        elif tag == b"data":
-            samples = body
-        pos += 8 + size + (size & 1)
+    chunks = wav_chunks(path)
+    if "fmt " not in chunks or "data" not in chunks:
+        raise ValueError(path + ": no format or no samples")
+    fmt, samples = struct.unpack("<HHIIHH", chunks["fmt "][:16]), chunks["data"]
     kind, channels, rate, _, _, bits = fmt
     if kind == 0xFFFE:  # extensible: the sub-format's first two bytes say PCM or float
-        kind = struct.unpack("<H", data[data.index(b"fmt ") + 8 + 24:][:2])[0]
+        kind = struct.unpack("<H", chunks["fmt "][24:26])[0]
     if kind == 3 and bits == 32:
         values = numpy.frombuffer(samples, dtype="<f4").astype(numpy.float64)
     elif kind == 1 and bits == 16:

@@ -184,13 +184,19 @@ for _ in $(seq 1 150); do
     sleep 0.2
 done
 [ -n "$TOP" ] || fail "the host shows no window \"Klavex\""
-PLACE=""
-for _ in $(seq 1 50); do
-    PLACE="$(xwininfo -tree -id "$TOP" 2>/dev/null \
-        | awk -v size="${EDITOR_W}x$EDITOR_H" '!found && NF > 1 && $(NF - 1) ~ "^" size "[+-]" { print $NF; found = 1 }')"
-    [ -n "$PLACE" ] && break
-    sleep 0.2
-done
+# Reads the host window's tree with the awk program given (and its options) until the program
+# prints something, for up to 10 s; prints what it printed.
+wait_for_window_tree() {
+    local found=""
+    for _ in $(seq 1 50); do
+        found="$(xwininfo -tree -id "$TOP" 2>/dev/null | awk "$@")"
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    printf '%s' "$found"
+}
+PLACE="$(wait_for_window_tree -v size="${EDITOR_W}x$EDITOR_H" \
+    '!found && NF > 1 && $(NF - 1) ~ "^" size "[+-]" { print $NF; found = 1 }')"
 if [ -z "$PLACE" ]; then
     xwininfo -tree -id "$TOP" || true
     fail "the host window holds no ${EDITOR_W}x$EDITOR_H editor"
@@ -237,16 +243,11 @@ if [ "$ZOOM" != 100 ]; then
     TOP_W="$(xwininfo -id "$TOP" | awk '/Width:/ { print $2 }')"
     TOP_H="$(xwininfo -id "$TOP" | awk '/Height:/ { print $2 }')"
     xdotool windowsize "$TOP" $(( TOP_W + 200 )) $(( TOP_H + 100 ))
-    GROWN=""
-    for _ in $(seq 1 50); do
-        GROWN="$(xwininfo -tree -id "$TOP" 2>/dev/null | awk -v w="$EDITOR_W" '
-            NF > 1 && match($(NF - 1), /^[0-9]+x[0-9]+/) {
-                split(substr($(NF - 1), RSTART, RLENGTH), s, "x")
-                if (s[1] > w && s[1] == 2 * s[2]) { print s[1] "x" s[2]; exit }
-            }')"
-        [ -n "$GROWN" ] && break
-        sleep 0.2
-    done
+    GROWN="$(wait_for_window_tree -v w="$EDITOR_W" '
+        NF > 1 && match($(NF - 1), /^[0-9]+x[0-9]+/) {
+            split(substr($(NF - 1), RSTART, RLENGTH), s, "x")
+            if (s[1] > w && s[1] == 2 * s[2]) { print s[1] "x" s[2]; exit }
+        }')"
     if [ -z "$GROWN" ]; then
         xwininfo -tree -id "$TOP" || true
         fail "after the host window grew by 200x100 the editor is still not larger than ${EDITOR_W}x$EDITOR_H"

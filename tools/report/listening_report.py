@@ -21,6 +21,8 @@ import subprocess
 import sys
 import tempfile
 
+from wav_chunks import wav_chunks
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(REPO, "resources", "demo", "funk_riff.mid")
 RATE = 44100
@@ -31,23 +33,15 @@ TAIL = 4.0
 
 def read_float_wav(path):
     """Returns (rate, left, right) of a 32-bit float stereo WAV file."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError(path + ": not a WAV file")
-    pos, rate, samples = 12, None, None
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b"fmt ":
-            fmt, channels, rate = struct.unpack("<HHI", body[:8])
-            bits = struct.unpack("<H", body[14:16])[0]
-            if channels != 2 or bits != 32 or fmt not in (3, 0xFFFE):
-                raise ValueError(path + ": expected stereo 32-bit float")
-        elif tag == b"data":
-            samples = array.array("f")
-            samples.frombytes(body)
-        pos += 8 + size + (size & 1)
+    chunks = wav_chunks(path)
+    if "fmt " not in chunks or "data" not in chunks:
+        raise ValueError(path + ": no format or no samples")
+    fmt, channels, rate = struct.unpack("<HHI", chunks["fmt "][:8])
+    bits = struct.unpack("<H", chunks["fmt "][14:16])[0]
+    if channels != 2 or bits != 32 or fmt not in (3, 0xFFFE):
+        raise ValueError(path + ": expected stereo 32-bit float")
+    samples = array.array("f")
+    samples.frombytes(chunks["data"])
     if sys.byteorder != "little":
         samples.byteswap()
     return rate, samples[0::2], samples[1::2]
