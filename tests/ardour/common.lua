@@ -63,4 +63,22 @@ function common.volume (insert, format)
 	return (ARDOUR.LuaAPI.get_processor_param (insert, vst3_volume_index (insert), true))
 end
 
+-- Appends a line to the file named by KLAVEX_MARKS and closes it, so that the line is there even
+-- when Ardour aborts right after (its own output is lost then).
+function common.mark (line)
+	local file = assert (io.open (os.getenv ("KLAVEX_MARKS"), "a"))
+	file:write (line .. "\n")
+	file:close ()
+end
+
+-- Exports the open session's range as FOLDER/take<TAKE>.wav, at the session's rate (Ardour's own
+-- WAV preset).
+function common.export_take (folder, take)
+	local export = Session:simple_export ()
+	export:set_name ("take" .. take)
+	export:set_folder (folder)
+	assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
+	assert (export:run_export (), "the export failed")
+end
+
 return common

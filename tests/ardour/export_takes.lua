@@ -11,14 +11,9 @@ local folder = os.getenv ("KLAVEX_SESSION_DIR")
 local takes = tonumber (os.getenv ("KLAVEX_TAKES"))
 local out = os.getenv ("KLAVEX_EXPORT_DIR")
 local first = tonumber (os.getenv ("KLAVEX_FIRST_TAKE") or "1")
-local marks = os.getenv ("KLAVEX_MARKS")
 local common = loadfile (os.getenv ("KLAVEX_LUA_DIR") .. "/common.lua") ()
 
-local function mark (line)
-	local file = assert (io.open (marks, "a"))
-	file:write (line .. "\n")
-	file:close ()
-end
+local mark = common.mark
 
 -- The backend's own buffer size (1024). Ardour 7.3 corrupts its heap now and then while it exports
 -- or closes the session after an export, with its own synth as with Klavex, and aborts (double
@@ -35,12 +30,7 @@ for take = first, takes do
 		mark ("preset " .. insert:plugin (0):last_preset ().label)
 		mark (string.format ("volume %.6f", common.volume (insert, format)))
 	end
-	local export = Session:simple_export ()
-	export:set_name ("take" .. take)
-	export:set_folder (out)
-	-- WAV at the session's rate (Ardour's own preset)
-	assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
-	assert (export:run_export (), "the export failed")
+	common.export_take (out, take)
 	mark ("exported " .. take)
 	close_session ()
 	mark ("closed " .. take)
