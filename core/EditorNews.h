@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "instrument/ParameterTable.h"
+
 // What the processor has to show in its editor, published for the editor's timer to take: which
 // parameter values changed (a bit per parameter), whether the current program changed (its name,
 // its place in the list, the editor size it stores), and whether a retuning that showed a wait box
@@ -15,7 +17,7 @@ class EditorNews
 public:
     void ValueChanged (int index) noexcept
     {
-        if (index >= 0 && index < 32)
+        if (index >= 0 && index < Klavex::numParameters)
             changedValues.fetch_or (1u << index, std::memory_order_release);
     }
     void ProgramChanged() noexcept { programChanged.store (true, std::memory_order_release); }

@@ -12,6 +12,8 @@ namespace
 {
     // Real layouts nest a few levels; far deeper text would exhaust the stack of the XML reader.
     constexpr int maxLayoutDepth = 64;
+    // The shipped layout is about 23,000 characters; far longer text is no layout of ours.
+    constexpr int maxLayoutCharacters = 1 << 20;
     constexpr int settingsComponentHeight = 690;
 
     bool isTop (const juce::String& positionWord) { return positionWord == "Top"; }
@@ -47,7 +49,7 @@ struct PluginUI::WidgetLayout
 // ------------------------------------------------------------------ document and pages
 void PluginUI::ParseXmlUI (const juce::String& layoutText)
 {
-    if (nestingDeeperThan (layoutText, maxLayoutDepth))
+    if (layoutText.length() > maxLayoutCharacters || nestingDeeperThan (layoutText, maxLayoutDepth))
         return;
 
     const auto root = juce::parseXML (layoutText);

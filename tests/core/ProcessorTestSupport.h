@@ -89,7 +89,7 @@ struct NewsCollector
     {
         auto& news = processor.getEditorNews();
         const auto changed = news.TakeChangedValues();
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < Klavex::numParameters; ++i)
             if ((changed & (1u << i)) != 0)
                 messages.add ("UpdateParameter=" + juce::String (i));
         if (news.TakeProgramChanged())

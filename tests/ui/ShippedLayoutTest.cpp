@@ -43,3 +43,18 @@ TEST (ShippedLayout, BuildsItsPagesAndInstrumentWidgetsFromTheEmbeddedResources)
     EXPECT_EQ (ui.getChildComponentByID ("btn_OpenDeviceSettings", settings), nullptr);
     EXPECT_NE (dynamic_cast<QelCustomKnob*> (ui.getChildComponentByID ("sld_PickupFeedback", settings)), nullptr);
 }
+
+// A layout far longer than any of ours (a damaged or foreign file) builds nothing instead of being
+// read whole; the shipped layout with the same padding kept under the limit still builds.
+TEST (ShippedLayout, ALayoutOfOverAMillionCharactersIsNotRead)
+{
+    const auto layout = QelResources::loadText (QelResources::findEmbedded, "Klavex.xml");
+    ASSERT_TRUE (layout.isNotEmpty());
+    for (const auto& [padding, builds] : { std::pair { 900000, true }, std::pair { 1100000, false } })
+    {
+        PluginUI ui;
+        ui.platform = {};
+        ui.ParseXmlUI (layout + "<!--" + juce::String::repeatedString ("x", padding) + "-->");
+        EXPECT_EQ (ui.productCode == "QLKV", builds) << padding;
+    }
+}
